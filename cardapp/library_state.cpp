@@ -1,0 +1,12 @@
+#include "reader_api.h"
+
+namespace cardapp {
+
+plat::LibraryHandle g_driverModule = nullptr;
+ReaderApi g_api = {};
+int32_t g_psamSlot = 0;
+int32_t g_siPsamSlot = 0;
+int32_t g_readerHandle = 0;
+int32_t g_cardSerial[2] = {};
+
+}  // namespace cardapp

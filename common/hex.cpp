@@ -1,0 +1,12 @@
+#include "hex.h"
+
+int BytesToHex(const uint8_t* data, int length, char* out) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  int pos = 0;
+  for (int i = 0; i < length; ++i) {
+    out[pos++] = kDigits[data[i] >> 4];
+    out[pos++] = kDigits[data[i] & 0x0F];
+  }
+  out[pos] = '\0';
+  return 0;
+}

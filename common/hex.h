@@ -1,0 +1,9 @@
+// Upper-case hexadecimal text of bytes, shared by the card library (card
+// numbers, status words) and the reader driver (PIN-pad key text).
+#pragma once
+
+#include <cstdint>
+
+// Writes 2 * length upper-case hex characters and a zero byte into out
+// (2 * length + 1 bytes). A length of 0 or less writes only the zero byte.
+int BytesToHex(const uint8_t* data, int length, char* out);

@@ -1,0 +1,23 @@
+# Sourced by the scripts: the Wine prefix of this checkout and its settings.
+repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export WINEPREFIX=${WINEPREFIX:-$repo_root/build/wineprefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=zh_CN.UTF-8
+wine_server=/usr/lib/wine/wineserver64
+[ -x "$wine_server" ] || wine_server=wineserver
+
+wine_start() {
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating the prefix $WINEPREFIX"
+    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  fi
+  # A persistent server spares every test program Wine's cold start.
+  "$wine_server" -p
+  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+}
+
+wine_stop() {
+  "$wine_server" -k 2>/dev/null || true
+}

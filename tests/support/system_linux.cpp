@@ -1,0 +1,15 @@
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "test_support.h"
+
+namespace testsupport {
+
+void SetWindowsDirectory(const std::filesystem::path& dir) { setenv("WINDIR", dir.c_str(), 1); }
+
+std::filesystem::path ProgramDirectory() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+
+std::string LibraryFileName(std::string_view base) { return "lib" + std::string(base) + ".so"; }
+
+}  // namespace testsupport

@@ -1,0 +1,18 @@
+#include <windows.h>
+
+#include "test_support.h"
+
+namespace testsupport {
+
+// Windows has one Windows directory; tests write there and clean up after.
+void SetWindowsDirectory(const std::filesystem::path&) {}
+
+std::filesystem::path ProgramDirectory() {
+  char path[MAX_PATH] = {};
+  GetModuleFileNameA(nullptr, path, MAX_PATH);
+  return std::filesystem::path(path).parent_path();
+}
+
+std::string LibraryFileName(std::string_view base) { return std::string(base) + ".dll"; }
+
+}  // namespace testsupport

@@ -1,0 +1,42 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <fstream>
+#include <random>
+
+namespace testsupport {
+
+namespace fs = std::filesystem;
+
+ScratchDirectory::ScratchDirectory() : previous_(fs::current_path()) {
+  std::random_device random;
+  path_ = fs::temp_directory_path() / ("cardtest-" + std::to_string(random()) + std::to_string(random()));
+  fs::create_directories(path_ / "windows");
+  fs::current_path(path_);
+  SetWindowsDirectory(path_ / "windows");
+}
+
+ScratchDirectory::~ScratchDirectory() {
+  std::error_code ignored;
+  for (int i = 0; i < windowsFileCount_; ++i) fs::remove(windowsFiles_[i], ignored);
+  fs::current_path(previous_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+fs::path ScratchDirectory::windowsDirectory() const {
+  char dir[1024] = {};
+  plat::WindowsDirectory(dir, sizeof dir);
+  return fs::path(dir);
+}
+
+void ScratchDirectory::WriteLocal(std::string_view name, std::string_view content) const {
+  std::ofstream(path_ / std::string(name), std::ios::binary) << content;
+}
+
+void ScratchDirectory::WriteWindows(std::string_view name, std::string_view content) {
+  fs::path file = windowsDirectory() / std::string(name);
+  std::ofstream(file, std::ios::binary) << content;
+  if (windowsFileCount_ < 8) windowsFiles_[windowsFileCount_++] = file;
+}
+
+}  // namespace testsupport
