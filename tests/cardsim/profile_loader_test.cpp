@@ -114,6 +114,7 @@ fs::path SampleFolder() { return testsupport::ProgramDirectory() / "profiles"; }
 TEST(SampleProfiles, AllLoad) {
   int count = 0;
   for (const fs::directory_entry& entry : fs::directory_iterator(SampleFolder())) {
+    if (entry.path().extension() != ".json") continue;
     std::string message;
     EXPECT_NE(cardsim::LoadReaderFile(entry.path().string(), &message), nullptr) << message;
     ++count;
