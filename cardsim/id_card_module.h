@@ -24,6 +24,7 @@ class IdCardModule {
  public:
   explicit IdCardModule(const std::optional<IdCardProfile>& card);
 
+  bool HasCard() const { return card_.has_value(); }
   bool SetPhotoPath(const char* folder);
   // Reads the card on the module and writes its photo.
   bool ReadCard();

@@ -367,7 +367,9 @@ int32_t SimulatedReader::IdSetPhotoPath(const char* folder) {
 int32_t SimulatedReader::IdReadCard(int32_t handle, uint8_t* workArea) {
   if (int32_t s = Admit(handle, Operation::IdReadCard); s != status::kOk) return s;
   if (workArea == nullptr) return status::kBadArgument;
-  return idCard_.ReadCard() ? status::kOk : status::kNoCard;
+  if (!idCard_.HasCard()) return status::kNoCard;
+  // A card is there; the photo could not be written (no folder set, or not writable).
+  return idCard_.ReadCard() ? status::kOk : status::kRefused;
 }
 
 int32_t SimulatedReader::IdGetCardInfo(int32_t handle, int32_t item, char* text) {

@@ -201,7 +201,7 @@ TEST(IdCardModule, ItemsPhotoAndItsBase64) {
   int32_t h = reader->Open(100, 115200);
   uint8_t work[4000];
   char item[100];
-  EXPECT_EQ(reader->IdReadCard(h, work), status::kNoCard) << "no photo folder yet";
+  EXPECT_EQ(reader->IdReadCard(h, work), status::kRefused) << "no photo folder yet";
   ASSERT_EQ(reader->IdSetPhotoPath(scratch.path().string().c_str()), status::kOk);
   ASSERT_EQ(reader->IdReadCard(h, work), status::kOk);
   ASSERT_EQ(reader->IdGetCardInfo(h, 0, item), status::kOk);
@@ -221,6 +221,12 @@ TEST(IdCardModule, ItemsPhotoAndItsBase64) {
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "zp.bmp"));
   EXPECT_LT(reader->IdFileToBase64(path.c_str(), base64), 0);
   reader->Close(h);
+
+  auto without = simtest::ReaderFrom("{}");
+  h = without->Open(100, 115200);
+  without->IdSetPhotoPath(scratch.path().string().c_str());
+  EXPECT_EQ(without->IdReadCard(h, work), status::kNoCard);
+  without->Close(h);
 }
 
 TEST(Qr, ReaderFunctionAndScanner) {
