@@ -72,3 +72,19 @@ function(card_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
+
+# card_add_export_check(<target> EXPECTED Name=Ordinal... [ALIASES "A,B"...])
+# Registers a test that reads the built DLL's export and import tables. It runs
+# objdump on the host, so it is registered on every Windows preset, also where
+# the test programs themselves cannot run.
+function(card_add_export_check target)
+  if(NOT CARD_WINDOWS OR NOT CARD_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "EXPECTED;ALIASES" ${ARGN})
+  string(REPLACE ";" "\\;" expected "${ARG_EXPECTED}")
+  string(REPLACE ";" "\\;" aliases "${ARG_ALIASES}")
+  add_test(NAME ${target}_exports
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:${target}>
+            "-DEXPECTED=${expected}" "-DALIASES=${aliases}" -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+endfunction()

@@ -67,6 +67,8 @@ const ProfileCase kCases[] = {
      "", 50, "1"},
 };
 
+void PrintTo(const ProfileCase& c, std::ostream* os) { *os << c.name; }
+
 class ProfileReader : public ::testing::TestWithParam<ProfileCase> {};
 
 TEST_P(ProfileReader, GivesTheWindowsAnswer) {

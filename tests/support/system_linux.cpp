@@ -12,4 +12,6 @@ std::filesystem::path ProgramDirectory() { return std::filesystem::read_symlink(
 
 std::string LibraryFileName(std::string_view base) { return "lib" + std::string(base) + ".so"; }
 
+const bool kFailedInitRefusesLoad = false;
+
 }  // namespace testsupport

@@ -15,4 +15,6 @@ std::filesystem::path ProgramDirectory() {
 
 std::string LibraryFileName(std::string_view base) { return std::string(base) + ".dll"; }
 
+const bool kFailedInitRefusesLoad = true;
+
 }  // namespace testsupport

@@ -65,3 +65,9 @@ class LoadedLibrary {
 std::string LibraryFileName(std::string_view base);
 
 }  // namespace testsupport
+
+namespace testsupport {
+// Whether a library whose load-time initialisation fails is refused by the
+// system (Windows) or stays loaded with its exports disabled (Linux).
+extern const bool kFailedInitRefusesLoad;
+}  // namespace testsupport

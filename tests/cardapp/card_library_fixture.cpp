@@ -1,0 +1,63 @@
+#include "card_library_fixture.h"
+
+namespace cardtests {
+
+CardLibraryFixture::CardLibraryFixture() : fake_(testsupport::LibraryFileName("fake_readerdrv")) {
+  reset_ = fake_.Get<FakeDriverResetFn>("FakeDriver_Reset");
+  setDefault_ = fake_.Get<FakeDriverSetDefaultFn>("FakeDriver_SetDefault");
+  queue_ = fake_.Get<FakeDriverQueueFn>("FakeDriver_Queue");
+  callCount_ = fake_.Get<FakeDriverCallCountFn>("FakeDriver_CallCount");
+  getCall_ = fake_.Get<FakeDriverGetCallFn>("FakeDriver_GetCall");
+  if (reset_ != nullptr) reset_();
+}
+
+void CardLibraryFixture::WriteConfig(const std::string& dllname, const std::string& psamid,
+                                     const std::string& sipsamid) {
+  scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=" + dllname + "\n[reader_config]\npsamid=" +
+                                               psamid + "\nsipsamid=" + sipsamid + "\n");
+}
+
+LoadOutcome CardLibraryFixture::LoadCardLibrary() {
+  card_ = std::make_unique<testsupport::LoadedLibrary>(testsupport::LibraryFileName("cardapp"));
+  if (!card_->loaded()) return LoadOutcome::Refused;
+  readCardInfo_ = card_->Get<CardReadCardInfoFn>("CardReadCardInfo");
+  getQrInfo_ = card_->Get<CardGetQrInfoFn>("CardGetQrInfo");
+  getErrMessage_ = card_->Get<CardGetErrMessageFn>("CardGetErrMessage");
+  // A disabled library answers every driver-needing export with -200100; a
+  // working one refuses a missing buffer without touching the driver.
+  return readCardInfo_(nullptr) == -200100 ? LoadOutcome::Disabled : LoadOutcome::Loaded;
+}
+
+std::vector<FakeCall> CardLibraryFixture::Calls() const {
+  std::vector<FakeCall> calls(callCount_());
+  for (size_t i = 0; i < calls.size(); ++i) getCall_(static_cast<int32_t>(i), &calls[i]);
+  return calls;
+}
+
+std::vector<std::string> CardLibraryFixture::EntryNames() const {
+  std::vector<std::string> names;
+  for (const FakeCall& c : Calls()) names.emplace_back(c.entry);
+  return names;
+}
+
+std::vector<FakeCall> CardLibraryFixture::CallsOf(const std::string& entry) const {
+  std::vector<FakeCall> out;
+  for (const FakeCall& c : Calls())
+    if (entry == c.entry) out.push_back(c);
+  return out;
+}
+
+std::vector<uint8_t> Hex(const std::string& text) {
+  std::vector<uint8_t> bytes;
+  int nibbles = 0;
+  uint8_t current = 0;
+  for (char c : text) {
+    int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+    if (v < 0) continue;
+    current = static_cast<uint8_t>(current << 4 | v);
+    if (++nibbles % 2 == 0) bytes.push_back(current);
+  }
+  return bytes;
+}
+
+}  // namespace cardtests

@@ -1,0 +1,69 @@
+// A card library loaded over the scripted fake driver, with a configuration
+// file written for each test in a scratch directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fake_driver_control.h"
+#include "test_support.h"
+
+namespace cardtests {
+
+using CardReadCardInfoFn = int32_t(CARD_CALL*)(char*);
+using CardGetQrInfoFn = int32_t(CARD_CALL*)(int32_t, char*);
+using CardGetErrMessageFn = int32_t(CARD_CALL*)(int32_t, char*);
+
+enum class LoadOutcome { Loaded, Refused, Disabled };
+
+class CardLibraryFixture : public ::testing::Test {
+ protected:
+  CardLibraryFixture();
+
+  // ".\CardReader_QK.INI" with the driver name and the two PSAM slots.
+  void WriteConfig(const std::string& dllname, const std::string& psamid = "1", const std::string& sipsamid = "2");
+  std::string FakeDriverName() const { return testsupport::LibraryFileName("fake_readerdrv"); }
+
+  // Loads the card library: Loaded, Refused (the system refused the load) or
+  // Disabled (loaded, but its initialisation failed and its exports say so).
+  LoadOutcome LoadCardLibrary();
+
+  int32_t ReadCardInfo(char* info) { return readCardInfo_(info); }
+  int32_t GetQrInfo(int32_t scanParam, char* text) { return getQrInfo_(scanParam, text); }
+  int32_t GetErrMessage(int32_t code, char* message) { return getErrMessage_(code, message); }
+
+  // Scripting the fake driver.
+  void Queue(const char* entry, int32_t result, const std::vector<uint8_t>& data = {}) {
+    queue_(entry, result, data.data(), static_cast<int32_t>(data.size()));
+  }
+  void SetDefault(const char* entry, int32_t result) { setDefault_(entry, result); }
+  // Forgets the calls made so far (and the script).
+  void ResetFake() { reset_(); }
+
+  std::vector<FakeCall> Calls() const;
+  std::vector<std::string> EntryNames() const;
+  // The calls of one entry, in order.
+  std::vector<FakeCall> CallsOf(const std::string& entry) const;
+
+  testsupport::ScratchDirectory scratch_;
+  testsupport::LoadedLibrary fake_;
+  std::unique_ptr<testsupport::LoadedLibrary> card_;
+
+ private:
+  FakeDriverResetFn reset_ = nullptr;
+  FakeDriverSetDefaultFn setDefault_ = nullptr;
+  FakeDriverQueueFn queue_ = nullptr;
+  FakeDriverCallCountFn callCount_ = nullptr;
+  FakeDriverGetCallFn getCall_ = nullptr;
+  CardReadCardInfoFn readCardInfo_ = nullptr;
+  CardGetQrInfoFn getQrInfo_ = nullptr;
+  CardGetErrMessageFn getErrMessage_ = nullptr;
+};
+
+// Bytes from a compact hex text such as "00A40400" (blanks allowed).
+std::vector<uint8_t> Hex(const std::string& text);
+
+}  // namespace cardtests
