@@ -36,8 +36,9 @@ int32_t IccReadRecord(int32_t sfi, int32_t mode, int32_t record, int32_t length,
   const bool valueOnly = (mode & kRecordValueOnly) != 0;
   // The tag and length bytes that the card sends before the value.
   const int32_t skipped = valueOnly ? 2 : 0;
+  if (length < 0 || length > 255 - skipped) return kBadCommandParameter;
   const int32_t le = length + skipped;
-  if (length < 0 || le < 1 || le > 255) return kBadCommandParameter;
+  if (le < 1) return kBadCommandParameter;  // Le 00 would ask for up to 256 bytes
   CommandApdu command;
   AssembleCommand(command, 0x00, 0xB2, record, sfi * 8 | (mode & 7), nullptr, 0, le);
   ResponseArea response;

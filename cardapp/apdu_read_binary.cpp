@@ -38,6 +38,7 @@ int32_t ReadChunk(int32_t chunkOffset, int32_t le, uint8_t* data, uint8_t* statu
 }
 
 int32_t ReadLong(int32_t fileId, int32_t offset, int32_t length, ByteArea out) {
+  // The offset is at most 7FFF and the length at most out's size: no overflow.
   const int32_t lastChunkOffset = offset + (length - 1) / kReadBinaryChunk * kReadBinaryChunk;
   if (lastChunkOffset > kLargestOffset) return kBadCommandParameter;
 
@@ -62,7 +63,8 @@ int32_t ReadLong(int32_t fileId, int32_t offset, int32_t length, ByteArea out) {
 }  // namespace
 
 int32_t IccReadBinary(int32_t fileId, int32_t offset, int32_t length, ByteArea out) {
-  if (offset < 0 || length < 1 || out.size < length + kStatusWordSize) return kBadCommandParameter;
+  if (offset < 0 || offset > kLargestOffset || length < 1 || length > out.size - kStatusWordSize)
+    return kBadCommandParameter;
   if (offset < 255 && length < kReadBinaryChunk) return ReadShort(fileId, offset, length, out);
   return ReadLong(fileId, offset, length, out);
 }

@@ -7,6 +7,7 @@ namespace cardapp {
 
 constexpr int32_t kOpenReaderFailed = -200001;     // 打开读卡器端口错误
 constexpr int32_t kCardNotFound = -200006;         // 寻卡错误
+// Also an answer to reset too short to give the card's diversification factor.
 constexpr int32_t kCpuResetFailed = -200013;       // CPU卡复位错误
 // Also an answer that the library cannot use: a length the driver reports
 // beyond the response area, no status word, fewer bytes than a step reads.

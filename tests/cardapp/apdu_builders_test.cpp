@@ -1,6 +1,7 @@
 // The command builders over the scripted fake driver: the bytes on the wire,
 // the channel, what comes back, and answers that cannot be used.
 #include <array>
+#include <climits>
 #include <functional>
 
 #include "apdu.h"
@@ -172,10 +173,13 @@ TEST_F(ApduBuilders, ArgumentsThatMakeNoShortCommandAreRefusedWithoutSending) {
       [&] { return IccGetChallenge(256, out_); },
       [&] { return IccReadRecord(5, 0x10, 1, 254, out_); },
       [&] { return IccReadRecord(5, 0x00, 1, 0, out_); },
+      [&] { return IccReadRecord(5, 0x10, 1, INT32_MAX, out_); },
       [&] { return IccReadBinary(0x0016, 0, 0, out_); },
       [&] { return IccReadBinary(0x0016, -1, 10, out_); },
       [&] { return IccReadBinary(0x0016, 0, 30, small); },          // out cannot hold 30 + 2
       [&] { return IccReadBinary(0x0016, 0x7FFF - 129, 140, out_); },  // a chunk beyond 15 bits
+      [&] { return IccReadBinary(0x0016, INT32_MAX, 10, out_); },
+      [&] { return IccReadBinary(0x0016, 0, INT32_MAX, out_); },
   };
   for (size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE(i);
