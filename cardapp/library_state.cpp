@@ -1,3 +1,5 @@
+#include "holder_fields.h"
+#include "psam_factors.h"
 #include "reader_api.h"
 
 namespace cardapp {
@@ -8,5 +10,7 @@ int32_t g_psamSlot = 0;
 int32_t g_siPsamSlot = 0;
 int32_t g_readerHandle = 0;
 int32_t g_cardSerial[2] = {};
+HolderFields g_holderFields = {};
+PsamFactors g_psamFactors = {};
 
 }  // namespace cardapp

@@ -46,7 +46,10 @@ foreach(entry IN LISTS exported)
   endif()
 endforeach()
 
-foreach(group IN LISTS ALIASES)
+# The groups arrive with escaped separators, as EXPECTED does; an unquoted
+# expansion turns them back into a list (IN LISTS would keep them as one group).
+set(alias_groups ${ALIASES})
+foreach(group IN LISTS alias_groups)
   string(REPLACE "," ";" names "${group}")
   set(first_rva "")
   foreach(name IN LISTS names)

@@ -9,13 +9,13 @@ wine_server=/usr/lib/wine/wineserver64
 
 wine_start() {
   mkdir -p "$(dirname "$WINEPREFIX")"
+  # A persistent server spares every test program Wine's cold start. It is
+  # started first, so that creating the prefix already runs on it.
+  "$wine_server" -p 2>/dev/null || true
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating the prefix $WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
   fi
-  # A persistent server spares every test program Wine's cold start.
-  "$wine_server" -p
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
 }
 
 wine_stop() {

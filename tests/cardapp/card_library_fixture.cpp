@@ -60,4 +60,38 @@ std::vector<uint8_t> Hex(const std::string& text) {
   return bytes;
 }
 
+std::vector<std::vector<uint8_t>> CardLibraryFixture::CommandsOf(const std::string& entry) const {
+  std::vector<std::vector<uint8_t>> commands;
+  for (const FakeCall& call : CallsOf(entry)) commands.emplace_back(call.data, call.data + call.dataLength);
+  return commands;
+}
+
+std::vector<std::string> CardLibraryFixture::TextsOf(const std::vector<std::vector<uint8_t>>& commands) {
+  std::vector<std::string> texts;
+  for (const auto& command : commands) texts.push_back(HexText(command));
+  return texts;
+}
+
+std::vector<uint8_t> Ok(const std::string& hex) { return Join({Hex(hex), {0x90, 0x00}}); }
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+std::vector<uint8_t> Repeat(uint8_t value, size_t count) { return std::vector<uint8_t>(count, value); }
+
+std::string HexText(const uint8_t* bytes, size_t count) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    text += kDigits[bytes[i] >> 4];
+    text += kDigits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+std::string HexText(const std::vector<uint8_t>& bytes) { return HexText(bytes.data(), bytes.size()); }
+
 }  // namespace cardtests

@@ -48,6 +48,22 @@ class CardLibraryFixture : public ::testing::Test {
   // The calls of one entry, in order.
   std::vector<FakeCall> CallsOf(const std::string& entry) const;
 
+  // The command bytes of every exchange with the card, or with a PSAM.
+  std::vector<std::vector<uint8_t>> CardCommands() const { return CommandsOf("Reader_ProCpuCommand"); }
+  std::vector<std::vector<uint8_t>> PsamCommands() const { return CommandsOf("Reader_CpuApdu"); }
+  std::vector<std::vector<uint8_t>> CommandsOf(const std::string& entry) const;
+  // The same as hex texts, which compare readably.
+  std::vector<std::string> CardCommandTexts() const { return TextsOf(CardCommands()); }
+  std::vector<std::string> PsamCommandTexts() const { return TextsOf(PsamCommands()); }
+  static std::vector<std::string> TextsOf(const std::vector<std::vector<uint8_t>>& commands);
+
+  // One answer of the card or of a PSAM: its bytes, and their count as the result.
+  void QueueCard(const std::vector<uint8_t>& response) { QueueAnswer("Reader_ProCpuCommand", response); }
+  void QueuePsam(const std::vector<uint8_t>& response) { QueueAnswer("Reader_CpuApdu", response); }
+  void QueueAnswer(const char* entry, const std::vector<uint8_t>& response) {
+    Queue(entry, static_cast<int32_t>(response.size()), response);
+  }
+
   testsupport::ScratchDirectory scratch_;
   testsupport::LoadedLibrary fake_;
   std::unique_ptr<testsupport::LoadedLibrary> card_;
@@ -65,5 +81,14 @@ class CardLibraryFixture : public ::testing::Test {
 
 // Bytes from a compact hex text such as "00A40400" (blanks allowed).
 std::vector<uint8_t> Hex(const std::string& text);
+// The bytes of a hex text followed by the status word 90 00.
+std::vector<uint8_t> Ok(const std::string& hex = "");
+// Concatenation of byte strings.
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts);
+// count bytes of value.
+std::vector<uint8_t> Repeat(uint8_t value, size_t count);
+// Bytes as compact upper-case hex text, for readable comparisons.
+std::string HexText(const std::vector<uint8_t>& bytes);
+std::string HexText(const uint8_t* bytes, size_t count);
 
 }  // namespace cardtests

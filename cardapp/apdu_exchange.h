@@ -1,0 +1,47 @@
+// Assembling one command APDU and exchanging it over one of the two channels,
+// with every length the driver reports checked against the areas.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "byte_area.h"
+
+namespace cardapp {
+
+// A short-form command at its longest: header, Lc, 255 data bytes, Le.
+constexpr int32_t kCommandAreaSize = 4 + 1 + 255 + 1;
+// A short-form response at its longest: 256 data bytes and the status word.
+// The driver is given no length, so the area holds whatever a card may send.
+constexpr int32_t kResponseAreaSize = 256 + 2;
+constexpr int32_t kStatusWordSize = 2;
+// An answer to reset comes with a one-byte length, so it never exceeds 255.
+constexpr int32_t kAnswerToResetAreaSize = 256;
+// Marks a command that asks for no response length.
+constexpr int32_t kNoLe = -1;
+
+struct CommandApdu {
+  std::array<uint8_t, kCommandAreaSize> bytes;
+  int32_t length;
+};
+using ResponseArea = std::array<uint8_t, kResponseAreaSize>;
+
+// CLA INS P1 P2, then Lc and the data when there are data, then Le unless it
+// is kNoLe. Parameters and Le are sent as their low byte. Returns 0, or
+// kBadCommandParameter when the data would not fit one short command.
+int32_t AssembleCommand(CommandApdu& command, uint8_t cla, uint8_t ins, int32_t p1, int32_t p2,
+                        const uint8_t* data, int32_t dataLength, int32_t le);
+
+// Sends the command to the contactless card or to the PSAM in slot. Returns
+// the response length (status word included, at least 2 and at most the
+// area), the driver's negative code unchanged, or kCardCommunicationFailed
+// when the driver reports a length the area cannot hold or no status word.
+// The driver may overwrite the command's header (GET RESPONSE).
+int32_t ExchangeWithCard(CommandApdu& command, ResponseArea& response);
+int32_t ExchangeWithPsam(int32_t slot, CommandApdu& command, ResponseArea& response);
+
+// Copies count bytes to out. Returns 0, or kCardCommunicationFailed (nothing
+// copied) when out cannot hold them.
+int32_t CopyToArea(const uint8_t* source, int32_t count, ByteArea out);
+
+}  // namespace cardapp

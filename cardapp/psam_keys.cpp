@@ -1,0 +1,53 @@
+// The key types that the PSAM key session knows.
+#include "psam_session.h"
+
+namespace cardapp {
+namespace {
+
+// key type, P1 bits, factor count, PSAM key byte, card key byte
+constexpr PsamKey kKeys[] = {
+    {10, 8, 2, 0x11, 0x05},
+    {11, 8, 2, 0x10, 0x06},
+    {51, 8, 2, 0x12, 0x04},    {61, 8, 2, 0x12, 0x04},    {71, 8, 2, 0x12, 0x04},
+    {121, 8, 2, 0x50, 0x07},
+    {611, 7, 3, 0x0A, 0x0A},   {711, 7, 3, 0x0A, 0x0A},   {811, 7, 3, 0x0A, 0x0A},
+    {1051, 8, 2, 0x42, 0x83},
+    {1061, 7, 2, 0x25, 0x86},
+    {1071, 8, 2, 0x43, 0x84},  {1091, 8, 2, 0x43, 0x84},
+    {1081, 7, 2, 0x24, 0x85},
+    {1101, 8, 2, 0x44, 0x87},
+    {1201, 8, 2, 0x50, 0x89},
+    {2051, 7, 2, 0x26, 0x83},
+    {2061, 8, 2, 0x45, 0x84},
+    {2071, 8, 2, 0x46, 0x85},
+    {2081, 7, 2, 0x27, 0x86},
+    {2091, 7, 2, 0x28, 0x87},
+    {3050, 7, 3, 0x2C, 0x85},
+    {3051, 8, 2, 0x47, 0x86},
+    {3061, 7, 2, 0x29, 0x87},
+    {3070, 7, 3, 0x2B, 0x84},
+    {3071, 8, 2, 0x48, 0x88},
+    {4051, 8, 2, 0x49, 0x85},  {10051, 8, 2, 0x49, 0x85}, {10061, 8, 2, 0x49, 0x85},
+    {4060, 7, 3, 0x2D, 0x84},
+    {4061, 7, 2, 0x2A, 0x86},
+    {4121, 8, 2, 0x4F, 0x87},  {4131, 8, 2, 0x4F, 0x87},  {4141, 8, 2, 0x4F, 0x87},
+    {4151, 8, 2, 0x4F, 0x87},  {4161, 8, 2, 0x4F, 0x87},
+    {4997, 8, 2, 0x4A, 0x88},
+    {4998, 8, 2, 0x40, 0x83},
+    {4999, 8, 2, 0x41, 0x83},
+    {6051, 8, 2, 0x4E, 0x84},
+    {10081, 8, 2, 0x4F, 0x86},
+    {12051, 8, 1, 0x82, 0x84}, {12071, 8, 1, 0x82, 0x84},
+    {12061, 8, 1, 0x83, 0x85},
+};
+static_assert(sizeof kKeys / sizeof kKeys[0] == 44, "one row per key type");
+
+}  // namespace
+
+const PsamKey* FindPsamKey(int32_t keyType) {
+  for (const PsamKey& key : kKeys)
+    if (key.keyType == keyType) return &key;
+  return nullptr;
+}
+
+}  // namespace cardapp

@@ -1,0 +1,15 @@
+// The message of a card status word, given as its four hexadecimal characters.
+#pragma once
+
+#include <cstdint>
+
+namespace cardapp {
+
+constexpr int32_t kStatusWordMessageSize = 100;
+
+// Writes the message of the first matching row (GBK, at most
+// kStatusWordMessageSize bytes) into out, or an empty text when no row
+// matches. statusWord is compared without regard to letter case. Returns 0.
+int32_t StatusWordMessage(const char* statusWord, char* out);
+
+}  // namespace cardapp

@@ -1,0 +1,51 @@
+// One command exchange with a CPU card, shared by the contactless and the
+// contact path: a pending response (61 xx) is fetched with one GET RESPONSE,
+// and a final status word other than 90 00 becomes a result code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "byte_order.h"
+#include "vendor_status.h"
+
+namespace readerdrv {
+
+struct ExchangeCodes {
+  int32_t exchangeFailed;  // the device failed, or the answer carries no status word
+  int32_t statusBase;      // status word SW becomes -SW - statusBase
+};
+
+// send(command, length, response, &responseLength) runs one device exchange
+// and returns the device status. Returns the response length including the
+// status word, or a negative code.
+template <typename Send>
+int32_t ExchangeWithCard(Send&& send, uint8_t* command, int32_t length, uint8_t* response,
+                         const ExchangeCodes& codes) {
+  uint16_t received = 0;
+  if (VendorFailed(send(command, length, response, &received))) return codes.exchangeFailed;
+  // Without two bytes there is no status word to read.
+  if (received < 2) return codes.exchangeFailed;
+
+  if (response[received - 2] == 0x61) {
+    // The caller's command buffer carries the GET RESPONSE, as callers of this
+    // driver have always seen, when it has room for the five bytes; a shorter
+    // command keeps its bytes and the driver's own buffer is sent instead.
+    std::array<uint8_t, 5> own = {};
+    uint8_t* getResponse = length >= 5 ? command : own.data();
+    getResponse[0] = 0x00;
+    getResponse[1] = 0xC0;
+    getResponse[2] = 0x00;
+    getResponse[3] = 0x00;
+    getResponse[4] = response[received - 1];
+    received = 0;
+    if (VendorFailed(send(getResponse, 5, response, &received))) return codes.exchangeFailed;
+    if (received < 2) return codes.exchangeFailed;
+  }
+
+  const int32_t statusWord = BytesToInt(response + received - 2, 2);
+  if (statusWord == 0x9000) return received;
+  return -statusWord - codes.statusBase;
+}
+
+}  // namespace readerdrv

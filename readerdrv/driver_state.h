@@ -1,0 +1,35 @@
+// The driver's process-wide state: zero when the library is loaded, shared by
+// every caller without a lock (calls come one at a time), and outliving the
+// opening and closing of the reader.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace readerdrv {
+
+// The reader's card search reports the answer's length in one byte, so the
+// buffer it writes into must take 255 bytes.
+constexpr int kKeptAnswerCapacity = 255;
+
+struct KeptAnswer {
+  std::array<uint8_t, kKeptAnswerCapacity> bytes;
+  uint32_t length;  // 0 to 255
+};
+
+// Sectors 0 to 16 (17 slots); a key fills the first 6 bytes of its slot and
+// the seventh stays 0.
+constexpr int kSectorSlots = 17;
+constexpr int kSectorKeyLength = 6;
+using SectorKeyTable = std::array<std::array<uint8_t, kSectorKeyLength + 1>, kSectorSlots>;
+
+struct DriverState {
+  int32_t cpuParameter;
+  KeptAnswer keptAnswer;
+  SectorKeyTable keysMode0;
+  SectorKeyTable keysMode4;
+};
+
+extern DriverState g_state;
+
+}  // namespace readerdrv

@@ -1,0 +1,36 @@
+#include "hex_to_bytes.h"
+
+namespace readerdrv {
+namespace {
+
+uint8_t NibbleOf(char c) {
+  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
+  if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
+  if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
+  return 0x0F;
+}
+
+}  // namespace
+
+int HexToBytes(const char* text, int count, uint8_t* out) {
+  bool ended = (text == nullptr);
+  const char* p = text;
+  // Next nibble, or F once the text has ended; never reads past the NUL.
+  auto next = [&]() -> uint8_t {
+    if (ended || *p == '\0') {
+      ended = true;
+      return 0x0F;
+    }
+    return NibbleOf(*p++);
+  };
+  int i = 0;
+  for (; i < count; ++i) {
+    const uint8_t high = next();
+    const uint8_t low = next();
+    out[i] = static_cast<uint8_t>((high << 4) | low);
+  }
+  out[i] = 0;
+  return 0;
+}
+
+}  // namespace readerdrv

@@ -1,0 +1,93 @@
+// The identity-card module: the card's text items into the caller's buffers
+// and the holder's photo as base64 text.
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "device_api.h"
+#include "device_session.h"
+#include "platform.h"
+#include "port_settings.h"
+#include "readerdrv_exports.h"
+#include "result_codes.h"
+#include "vendor_status.h"
+
+using namespace readerdrv;
+
+namespace {
+
+constexpr size_t kWorkAreaSize = 4000;
+// The photo's full path, folder + "\" + file name, must fit here with its NUL.
+constexpr size_t kPhotoPathSize = 100;
+constexpr int32_t kPhotoFileItem = 10;
+
+struct ItemTarget {
+  int32_t item;
+  char* buffer;
+  size_t clearedBytes;  // the size the caller provides for the item
+};
+
+// Joins folder, "\" and file name; false when the file name does not end
+// within the work area or the path would not fit.
+bool BuildPhotoPath(const char* folder, const uint8_t* workArea, std::array<char, kPhotoPathSize>& path) {
+  const void* end = std::memchr(workArea, '\0', kWorkAreaSize);
+  if (end == nullptr) return false;
+  const char* fileName = reinterpret_cast<const char*>(workArea);
+  const size_t folderLength = strnlen(folder, kPhotoPathSize);
+  const size_t fileLength = static_cast<const uint8_t*>(end) - workArea;
+  if (folderLength + 1 + fileLength >= kPhotoPathSize) return false;
+  std::memcpy(path.data(), folder, folderLength);
+  path[folderLength] = '\\';
+  std::memcpy(path.data() + folderLength + 1, fileName, fileLength + 1);
+  return true;
+}
+
+// The items, then the photo. false at the first failing step.
+bool ReadItemsAndPhoto(int32_t handle, const char* photoDir, const ItemTarget (&items)[8], uint8_t* workArea,
+                       char* photoBase64) {
+  for (const ItemTarget& target : items) {
+    plat::PumpMessages();
+    std::memset(target.buffer, 0, target.clearedBytes);
+    if (VendorFailed(IDCard_GetCardInfo(handle, target.item, target.buffer))) return false;
+  }
+  plat::PumpMessages();
+  if (VendorFailed(IDCard_GetCardInfo(handle, kPhotoFileItem, reinterpret_cast<char*>(workArea)))) return false;
+  plat::PumpMessages();
+  std::array<char, kPhotoPathSize> path = {};
+  if (!BuildPhotoPath(photoDir, workArea, path)) return false;
+  return GetFileBase64Buffer(path.data(), photoBase64) >= 0;
+}
+
+}  // namespace
+
+int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* info0, char* info1, char* info2,
+                                    char* info3, char* info4, char* info5, char* info6, char* info8,
+                                    char* photoBase64) {
+  const PortSettings settings = ReadPortSettings();
+  const ItemTarget items[8] = {{0, info0, 31}, {1, info1, 4},  {2, info2, 10}, {3, info3, 9},
+                               {4, info4, 100}, {5, info5, 19}, {6, info6, 80}, {8, info8, 9}};
+  if (photoDir == nullptr || photoBase64 == nullptr) return kBadParameter;
+  for (const ItemTarget& target : items)
+    if (target.buffer == nullptr) return kBadParameter;
+
+  std::memset(photoBase64, 0, 4);
+  DeviceSession session(handle, settings);
+  if (!session.ready()) return kOpenFailed;
+  if (session.ownsHandle()) plat::PumpMessages();
+
+  plat::PumpMessages();
+  // Until the card has been read the module has written no files to delete.
+  if (VendorFailed(IDCard_SetPhotoPath(photoDir))) return kIdCardFailed;
+  plat::PumpMessages();
+  std::array<uint8_t, kWorkAreaSize> workArea = {};
+  if (VendorFailed(IDCard_ReadCard(session.handle(), workArea.data()))) return kIdCardFailed;
+
+  const bool read = ReadItemsAndPhoto(session.handle(), photoDir, items, workArea.data(), photoBase64);
+  if (read) plat::PumpMessages();
+  DeleteOutputFile();
+  DeleteAllPicture();
+  if (!read) return kIdCardFailed;
+  dev_beep(session.handle(), 2, 5, 1);
+  plat::PumpMessages();
+  return kOk;
+}

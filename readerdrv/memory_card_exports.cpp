@@ -1,0 +1,94 @@
+// Contactless memory cards: sector keys kept in the driver, sector
+// authentication, block and value operations, halt.
+#include "device_api.h"
+#include "driver_state.h"
+#include "platform.h"
+#include "readerdrv_exports.h"
+#include "result_codes.h"
+#include "vendor_status.h"
+
+using namespace readerdrv;
+
+namespace {
+
+// The key table of a key mode (0 or 4), or nullptr for any other mode.
+SectorKeyTable* KeyTableOf(int32_t keyMode) {
+  if (keyMode == 0) return &g_state.keysMode0;
+  if (keyMode == 4) return &g_state.keysMode4;
+  return nullptr;
+}
+
+// Key mode 0 authenticates with the reader's key type 0, mode 4 with type 1.
+int32_t VendorKeyTypeOf(int32_t keyMode) { return keyMode == 4 ? 1 : 0; }
+
+bool SectorInTable(int32_t sector) { return sector >= 0 && sector < kSectorSlots; }
+
+int32_t ResultOf(int32_t status, int32_t failureCode) { return VendorFailed(status) ? failureCode : kOk; }
+
+}  // namespace
+
+int32_t CARD_CALL Reader_LoadKey(int32_t handle, int32_t keyMode, int32_t sector, const uint8_t* key) {
+  (void)handle;
+  plat::PumpMessages();
+  SectorKeyTable* table = KeyTableOf(keyMode);
+  if (table == nullptr) return kOk;  // other modes have no table: nothing is stored
+  if (!SectorInTable(sector) || key == nullptr) return kLoadKeyFailed;
+  for (int i = 0; i < kSectorKeyLength; ++i) (*table)[sector][i] = key[i];
+  return kOk;
+}
+
+int32_t CARD_CALL Reader_Authentication(int32_t handle, int32_t keyMode, int32_t sector) {
+  plat::PumpMessages();
+  SectorKeyTable* table = KeyTableOf(keyMode);
+  // Without a key table or a slot for the sector there is no key to send:
+  // the sector is not authenticated.
+  if (table == nullptr || !SectorInTable(sector)) return kAuthenticationFailed;
+  const int32_t firstBlock = static_cast<uint8_t>(sector * 4);
+  return ResultOf(m1_authenticate(handle, VendorKeyTypeOf(keyMode), firstBlock, (*table)[sector].data()),
+                  kAuthenticationFailed);
+}
+
+int32_t CARD_CALL Reader_Read(int32_t handle, int32_t block, uint8_t* data) {
+  plat::PumpMessages();
+  return ResultOf(m1_read(handle, block, data), kReadBlockFailed);
+}
+
+int32_t CARD_CALL Reader_Write(int32_t handle, int32_t block, const uint8_t* data) {
+  plat::PumpMessages();
+  return ResultOf(m1_write(handle, block, data), kWriteBlockFailed);
+}
+
+int32_t CARD_CALL Reader_Halt(int32_t handle) {
+  plat::PumpMessages();
+  return ResultOf(rf_halt(handle), kHaltFailed);
+}
+
+int32_t CARD_CALL Reader_Initval(int32_t handle, int32_t block, int32_t value) {
+  plat::PumpMessages();
+  return ResultOf(m1_init_value(handle, block, value), kInitValueFailed);
+}
+
+int32_t CARD_CALL Reader_Readval(int32_t handle, int32_t block, int32_t* value) {
+  plat::PumpMessages();
+  return ResultOf(m1_read_value(handle, block, value), kReadValueFailed);
+}
+
+int32_t CARD_CALL Reader_Increment(int32_t handle, int32_t block, int32_t value) {
+  plat::PumpMessages();
+  return ResultOf(m1_increment(handle, block, value), kIncrementFailed);
+}
+
+int32_t CARD_CALL Reader_Decrement(int32_t handle, int32_t block, int32_t value) {
+  plat::PumpMessages();
+  return ResultOf(m1_decrement(handle, block, value), kDecrementFailed);
+}
+
+int32_t CARD_CALL Reader_Restore(int32_t handle, int32_t block) {
+  plat::PumpMessages();
+  return ResultOf(m1_restore(handle, block), kRestoreFailed);
+}
+
+int32_t CARD_CALL Reader_Transfer(int32_t handle, int32_t block) {
+  plat::PumpMessages();
+  return ResultOf(m1_transfer(handle, block), kTransferFailed);
+}

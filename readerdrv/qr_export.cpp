@@ -1,0 +1,62 @@
+// QR codes: through the separate scanner when one answers, otherwise through
+// the reader's own QR function.
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "device_api.h"
+#include "device_session.h"
+#include "platform.h"
+#include "port_settings.h"
+#include "readerdrv_exports.h"
+#include "result_codes.h"
+#include "vendor_status.h"
+
+using namespace readerdrv;
+
+namespace {
+
+// The reading operations fill this area with a NUL-terminated text; callers
+// take up to 1023 characters and the NUL.
+constexpr size_t kQrTextSize = 1024;
+using QrText = std::array<char, kQrTextSize>;
+
+// A text that fills the area without its NUL cannot be handed on.
+bool Terminated(const QrText& text) { return std::memchr(text.data(), '\0', text.size()) != nullptr; }
+
+// 0 and the open's failure values mean that no scanner is attached.
+bool ScannerAttached(int32_t scanner) { return scanner != 0 && !OpenRefused(scanner); }
+
+bool ReadThroughScanner(int32_t scanner, int32_t scanParam, QrText& text) {
+  plat::PumpMessages();
+  if (hy_set_scaner_backlight(scanner, 1) < 0) {
+    hy_close_device(scanner);
+    return false;
+  }
+  const bool read = hy_GetTwoDimensionCode(scanner, scanParam, text.data()) >= 0 && Terminated(text);
+  hy_set_scaner_backlight(scanner, 0);
+  hy_close_device(scanner);
+  return read;
+}
+
+}  // namespace
+
+int32_t CARD_CALL Reader_GetQrInfo(int32_t handle, int32_t scanParam, char* qrText) {
+  QrText text = {};
+  const PortSettings settings = ReadPortSettings();
+  if (qrText == nullptr) return kBadParameter;
+
+  const int32_t scanner = hy_open_device(settings.portIndex, settings.baudRate);
+  if (ScannerAttached(scanner)) {
+    if (!ReadThroughScanner(scanner, scanParam, text)) return kQrFailed;
+  } else {
+    DeviceSession session(handle, settings);
+    if (!session.ready()) return kOpenFailed;
+    if (session.ownsHandle()) plat::PumpMessages();
+    plat::PumpMessages();
+    if (GetTwoDimensionCode(session.handle(), scanParam, text.data()) < 0 || !Terminated(text)) return kQrFailed;
+    plat::PumpMessages();
+  }
+  std::memcpy(qrText, text.data(), std::strlen(text.data()) + 1);
+  return kOk;
+}
