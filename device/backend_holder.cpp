@@ -17,7 +17,8 @@ struct Holder {
   std::mutex lock;
   std::unique_ptr<DeviceBackend> backend;
   DeviceSelection selection;
-  bool selected = false;
+  bool failed = false;       // the selection could not be used
+  uint64_t failedStamp = 0;  // its profile file as it was then
 };
 
 Holder& TheHolder() {
@@ -29,11 +30,14 @@ Holder& TheHolder() {
 // stream, and leaves a reader that is not there.
 void Report(const std::string& message) { std::fprintf(stderr, "device stand-in: %s\n", message.c_str()); }
 
-std::unique_ptr<DeviceBackend> BuildBackend(const DeviceSelection& s) {
+// Sets failed when the selection could not be used.
+std::unique_ptr<DeviceBackend> BuildBackend(const DeviceSelection& s, bool* failed) {
+  *failed = false;
   if (s.kind == BackendKind::None) return std::make_unique<UnattachedBackend>();
   if (s.kind == BackendKind::Unknown) {
     Report(std::string(s.origin.data()) + ": device_config.backend: unknown backend \"" + s.backendName.data() +
            "\" (simulator or none)");
+    *failed = true;
     return std::make_unique<UnattachedBackend>();
   }
   std::string message;
@@ -42,6 +46,7 @@ std::unique_ptr<DeviceBackend> BuildBackend(const DeviceSelection& s) {
                            : cardsim::LoadReaderFile(s.profile.data(), &message);
   if (!reader) {
     Report(message);
+    *failed = true;
     return std::make_unique<UnattachedBackend>();
   }
   return std::make_unique<SimulatorBackend>(std::move(reader));
@@ -61,11 +66,15 @@ void RefreshBackend() {
   Holder& h = TheHolder();
   if (h.backend && h.backend->HasOpenHandles()) return;
   DeviceSelection s = ReadDeviceSelection();
-  if (h.selected && h.backend && s.SameAs(h.selection)) return;
+  if (h.backend && s.SameAs(h.selection)) {
+    // A profile is read once per name; one that could not be used is tried
+    // again when its file has changed.
+    if (!h.failed || ProfileStamp(s) == h.failedStamp) return;
+  }
   h.backend.reset();
-  h.backend = BuildBackend(s);
+  h.backend = BuildBackend(s, &h.failed);
+  h.failedStamp = h.failed ? ProfileStamp(s) : 0;
   h.selection = s;
-  h.selected = true;
 }
 
 }  // namespace device

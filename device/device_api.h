@@ -14,7 +14,7 @@
 // ---- mt_32: reader ----------------------------------------------------------
 // @1: a handle; above 0xFFFFFF00 taken as unsigned means the open failed.
 CARD_API int32_t CARD_CALL dev_open(int32_t port, int32_t baud);
-CARD_API int32_t CARD_CALL dev_close(int32_t handle);                                              // @2
+CARD_API int32_t CARD_CALL dev_close(int32_t handle);                                             // @2
 CARD_API int32_t CARD_CALL dev_beep(int32_t handle, int32_t time, int32_t time2, int32_t count);  // @5
 
 // ---- mt_32: contactless CPU card --------------------------------------------
@@ -34,30 +34,30 @@ CARD_API int32_t CARD_CALL rf_halt(int32_t handle);                             
 CARD_API int32_t CARD_CALL sam_reset(int32_t handle, int32_t slot, int32_t param, uint8_t* answer,
                                      uint8_t* answerLength);
 // @28
-CARD_API int32_t CARD_CALL sam_transceive(int32_t handle, int32_t slot, const uint8_t* command,
-                                          int32_t commandLength, uint8_t* response, uint16_t* responseLength);
+CARD_API int32_t CARD_CALL sam_transceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength,
+                                          uint8_t* response, uint16_t* responseLength);
 CARD_API int32_t CARD_CALL sam_release(int32_t handle, int32_t slot);  // @148
 
 // ---- mt_32: memory cards (blocks are 16 bytes, values 32-bit) -----------------
 CARD_API int32_t CARD_CALL m1_authenticate(int32_t handle, int32_t keyType, int32_t block,
-                                           const uint8_t* key);                                  // @32
-CARD_API int32_t CARD_CALL m1_read(int32_t handle, int32_t block, uint8_t* data);                // @33
-CARD_API int32_t CARD_CALL m1_write(int32_t handle, int32_t block, const uint8_t* data);         // @35
-CARD_API int32_t CARD_CALL m1_init_value(int32_t handle, int32_t block, int32_t value);          // @37
-CARD_API int32_t CARD_CALL m1_read_value(int32_t handle, int32_t block, int32_t* value);         // @38
-CARD_API int32_t CARD_CALL m1_increment(int32_t handle, int32_t block, int32_t value);           // @39
-CARD_API int32_t CARD_CALL m1_decrement(int32_t handle, int32_t block, int32_t value);           // @40
-CARD_API int32_t CARD_CALL m1_transfer(int32_t handle, int32_t block);                           // @41
-CARD_API int32_t CARD_CALL m1_restore(int32_t handle, int32_t block);                            // @43
+                                           const uint8_t* key);                           // @32
+CARD_API int32_t CARD_CALL m1_read(int32_t handle, int32_t block, uint8_t* data);         // @33
+CARD_API int32_t CARD_CALL m1_write(int32_t handle, int32_t block, const uint8_t* data);  // @35
+CARD_API int32_t CARD_CALL m1_init_value(int32_t handle, int32_t block, int32_t value);   // @37
+CARD_API int32_t CARD_CALL m1_read_value(int32_t handle, int32_t block, int32_t* value);  // @38
+CARD_API int32_t CARD_CALL m1_increment(int32_t handle, int32_t block, int32_t value);    // @39
+CARD_API int32_t CARD_CALL m1_decrement(int32_t handle, int32_t block, int32_t value);    // @40
+CARD_API int32_t CARD_CALL m1_transfer(int32_t handle, int32_t block);                    // @41
+CARD_API int32_t CARD_CALL m1_restore(int32_t handle, int32_t block);                     // @43
 
 // ---- mt_32: PIN pad -------------------------------------------------------------
 CARD_API int32_t CARD_CALL pad_load_main_key(int32_t handle, int32_t a, int32_t b, int32_t c);  // @118
 CARD_API int32_t CARD_CALL pad_load_work_key(int32_t handle, int32_t keyType, int32_t a, int32_t b,
-                                             const char* keyHex);                               // @119
-CARD_API int32_t CARD_CALL pad_select_work_key(int32_t handle, int32_t a, int32_t b);           // @120
-CARD_API int32_t CARD_CALL pad_set_pin_length(int32_t handle, int32_t length);                  // @121
-CARD_API int32_t CARD_CALL pad_set_timeout(int32_t handle, int32_t seconds);                    // @122
-CARD_API int32_t CARD_CALL pad_read_plain_pin(int32_t handle, int32_t a, char* pinText);        // @123
+                                             const char* keyHex);                         // @119
+CARD_API int32_t CARD_CALL pad_select_work_key(int32_t handle, int32_t a, int32_t b);     // @120
+CARD_API int32_t CARD_CALL pad_set_pin_length(int32_t handle, int32_t length);            // @121
+CARD_API int32_t CARD_CALL pad_set_timeout(int32_t handle, int32_t seconds);              // @122
+CARD_API int32_t CARD_CALL pad_read_plain_pin(int32_t handle, int32_t a, char* pinText);  // @123
 // @124: pinHex receives the PIN block as hexadecimal text (a 100-byte area).
 CARD_API int32_t CARD_CALL pad_read_pin_block(int32_t handle, int32_t a, int32_t b, char* pinHex);
 CARD_API int32_t CARD_CALL pad_set_mode(int32_t mode);  // @127

@@ -36,19 +36,30 @@ BackendKind KindOf(const char* name) {
   return BackendKind::Unknown;
 }
 
-// Joins folder and a relative name into the selection's profile path.
-void Resolve(const char* folder, const char* name, DeviceSelection* s) {
+enum class Folder { Current, Windows };
+
+// The selection's profile path: name as it stands when absolute, else joined
+// to the folder it is relative to.
+void Resolve(Folder folder, const char* name, DeviceSelection* s) {
   s->profile[0] = '\0';
   if (name[0] == '\0') return;
-  if (plat::IsAbsolutePath(name) || folder[0] == '\0') {
+  char base[1024] = {};
+  if (!plat::IsAbsolutePath(name)) {
+    if (folder == Folder::Current) {
+      plat::CurrentDirectory(base, sizeof base);
+    } else {
+      plat::WindowsDirectory(base, sizeof base);
+    }
+  }
+  if (base[0] == '\0') {
     CopyText(name, &s->profile);
     return;
   }
   if (name[0] == '.' && (name[1] == '\\' || name[1] == '/')) name += 2;
-  size_t f = std::strlen(folder);
+  size_t f = std::strlen(base);
   size_t n = std::strlen(name);
   if (f + 1 + n >= s->profile.size()) return;
-  std::memcpy(s->profile.data(), folder, f);
+  std::memcpy(s->profile.data(), base, f);
   s->profile[f] = '/';
   std::memcpy(s->profile.data() + f + 1, name, n + 1);
 }
@@ -56,7 +67,7 @@ void Resolve(const char* folder, const char* name, DeviceSelection* s) {
 }  // namespace
 
 bool DeviceSelection::SameAs(const DeviceSelection& other) const {
-  return kind == other.kind && stamp == other.stamp && std::strcmp(profile.data(), other.profile.data()) == 0 &&
+  return kind == other.kind && std::strcmp(profile.data(), other.profile.data()) == 0 &&
          std::strcmp(backendName.data(), other.backendName.data()) == 0;
 }
 
@@ -64,31 +75,34 @@ DeviceSelection ReadDeviceSelection() {
   DeviceSelection s;
   char backend[32] = {};
   char profile[1024] = {};
-  char folder[1024] = {};
+  Folder folder = Folder::Current;
 
   bool fromEnvironment = plat::EnvironmentValue("CARD_DEVICE_BACKEND", backend, sizeof backend) > 0;
   fromEnvironment = plat::EnvironmentValue("CARD_SIM_PROFILE", profile, sizeof profile) > 0 || fromEnvironment;
   if (fromEnvironment) {
     CopyText("the environment", &s.origin);
-    plat::CurrentDirectory(folder, sizeof folder);
   } else {
     plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, kLocalFile);
     plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, kLocalFile);
     if (profile[0] != '\0' || backend[0] != '\0') {
       CopyText(kLocalFile, &s.origin);
-      plat::CurrentDirectory(folder, sizeof folder);
     } else {
       plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, kWindowsFile);
       plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, kWindowsFile);
       CopyText(profile[0] != '\0' || backend[0] != '\0' ? kWindowsFile : "no configuration", &s.origin);
-      plat::WindowsDirectory(folder, sizeof folder);
+      folder = Folder::Windows;
     }
   }
   s.kind = KindOf(backend);
   CopyText(backend, &s.backendName);
   Resolve(folder, profile, &s);
-  if (s.profile[0] != '\0' && !plat::FileStamp(s.profile.data(), &s.stamp)) s.stamp = 0;
   return s;
+}
+
+uint64_t ProfileStamp(const DeviceSelection& selection) {
+  uint64_t stamp = 0;
+  if (selection.profile[0] == '\0' || !plat::FileStamp(selection.profile.data(), &stamp)) return 0;
+  return stamp;
 }
 
 }  // namespace device

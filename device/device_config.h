@@ -5,7 +5,9 @@
 //   2. section [device_config] of ".\CardReader_QK.INI" (keys "backend" and
 //      "profile"); when it gives neither, the copy in the Windows directory.
 // A relative profile name is taken from the folder of the file that named it
-// (the current directory for the environment and the local file).
+// (the current directory for the environment and the local file). With the
+// environment set and an absolute profile name, no file is touched here: an
+// open costs two environment look-ups.
 // backend: "simulator" (the default) or "none" (a reader that is not there).
 // No profile: the built-in sample profile.
 #pragma once
@@ -22,11 +24,14 @@ struct DeviceSelection {
   std::array<char, 32> backendName{};  // as configured, for a message about an unknown name
   std::array<char, 1024> profile{};    // resolved path; empty: the built-in profile
   std::array<char, 64> origin{};       // where the choice came from, for messages
-  uint64_t stamp = 0;                  // changes when the profile file is rewritten
 
   bool SameAs(const DeviceSelection& other) const;
 };
 
 DeviceSelection ReadDeviceSelection();
+
+// A value that changes when the selection's profile file is rewritten; 0 for
+// the built-in profile or a missing file.
+uint64_t ProfileStamp(const DeviceSelection& selection);
 
 }  // namespace device

@@ -16,6 +16,9 @@ wine_start() {
     echo "wine: creating the prefix $WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
   fi
+  # The first program of a session starts Wine's background processes; started
+  # from inside CTest they keep its output open and hang it, so start them here.
+  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 || true
 }
 
 wine_stop() {

@@ -206,6 +206,21 @@ TEST_F(StandIn, ProfileChangesApplyWhenNothingIsOpen) {
   testsupport::SetEnvironmentValue("CARD_SIM_PROFILE", nullptr);
 }
 
+TEST_F(StandIn, ProfileThatCouldNotBeUsedIsReadAgainOnceFixed) {
+  scratch_.WriteLocal("fixed.json", "{\"card\": ");
+  testsupport::ScopedEnvironment profile("CARD_SIM_PROFILE", "fixed.json");
+  ::testing::internal::CaptureStderr();
+  EXPECT_GT(static_cast<uint32_t>(open(100, 115200)), kOpenFailureFloor);
+  EXPECT_GT(static_cast<uint32_t>(open(100, 115200)), kOpenFailureFloor);
+  std::string reported = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(reported.find("fixed.json"), reported.rfind("fixed.json")) << "reported once: " << reported;
+  std::ifstream sample(Sample("city-card-open.json"));
+  scratch_.WriteLocal("fixed.json", std::string(std::istreambuf_iterator<char>(sample), {}));
+  int32_t h = OpenReader();
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(Activate(h), Hex("3B 6C 00 02 86 98 07 01 31 00 A3 3A DC A0 88 36"));
+}
+
 TEST_F(StandIn, ContactSlotAnswersWithinTheDocumentedSizes) {
   int32_t h = OpenReader();
   ASSERT_GT(h, 0);

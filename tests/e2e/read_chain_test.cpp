@@ -41,12 +41,14 @@ class ReadChain : public ::testing::Test {
     ASSERT_NE(getQrInfo_, nullptr);
   }
 
-  // A sample profile with something added at the end of its top object.
+  // A sample profile with something added at the end of its top object, in a
+  // file of its own (the stand-in reads a profile once per name).
   std::string Variant(const std::string& sample, const std::string& addition) {
     std::string json = SampleText(sample);
     json.insert(json.rfind('}'), addition);
-    scratch_.WriteLocal("variant.json", json);
-    return (scratch_.path() / "variant.json").string();
+    std::string name = "variant-" + std::to_string(++variants_) + ".json";
+    scratch_.WriteLocal(name, json);
+    return (scratch_.path() / name).string();
   }
 
   int32_t Read(std::string* line) {
@@ -62,6 +64,7 @@ class ReadChain : public ::testing::Test {
   std::unique_ptr<testsupport::LoadedLibrary> card_;
   ReadCardInfoFn readCardInfo_ = nullptr;
   GetQrInfoFn getQrInfo_ = nullptr;
+  int variants_ = 0;
 };
 
 struct SampleCard {
