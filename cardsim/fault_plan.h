@@ -1,0 +1,106 @@
+// Faults on demand: a device operation that fails, the card taken away after
+// a number of commands, answers cut short or made too long. A profile states
+// them; tests may also change them through the reader's control interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace cardsim {
+
+// Every device operation, by the name the device library exports it under.
+enum class Operation {
+  DevOpen,
+  DevClose,
+  DevBeep,
+  RfActivate,
+  RfTransceive,
+  RfHaltCpu,
+  RfFind,
+  RfHalt,
+  SamReset,
+  SamTransceive,
+  SamRelease,
+  M1Authenticate,
+  M1Read,
+  M1Write,
+  M1InitValue,
+  M1ReadValue,
+  M1Increment,
+  M1Decrement,
+  M1Transfer,
+  M1Restore,
+  PadLoadMainKey,
+  PadLoadWorkKey,
+  PadSelectWorkKey,
+  PadSetPinLength,
+  PadSetTimeout,
+  PadReadPlainPin,
+  PadReadPinBlock,
+  PadSetMode,
+  IdSetPhotoPath,
+  IdReadCard,
+  IdGetCardInfo,
+  GetFileBase64Buffer,
+  DeleteOutputFile,
+  DeleteAllPicture,
+  GetTwoDimensionCode,
+  ScannerOpen,
+  ScannerBacklight,
+  ScannerGetTwoDimensionCode,
+  ScannerClose,
+  Count
+};
+constexpr size_t kOperationCount = static_cast<size_t>(Operation::Count);
+
+const char* OperationName(Operation op);
+bool OperationFromName(std::string_view name, Operation* op);
+
+struct FailingOperation {
+  Operation operation = Operation::DevOpen;
+  int fromCall = 1;  // the first failing call, counted from 1
+  int count = 0;     // how many calls fail from there; 0: all of them
+};
+
+enum class Interface { Card, Psam };
+
+// Answers to commands with this INS lose bytes from the end of their data or
+// gain zero bytes there; the status word stays last. Never past 258 bytes.
+struct AnswerLengthFault {
+  Interface target = Interface::Card;
+  uint8_t ins = 0;
+  int dropBytes = 0;
+  int addBytes = 0;
+};
+
+struct FaultProfile {
+  int cardRemovedAfterCommands = -1;  // -1: the card stays
+  std::vector<FailingOperation> failingOperations;
+  std::vector<AnswerLengthFault> answerLengths;
+};
+
+// Counts calls and says which ones fail. dev_open and hy_open_device calls
+// count from the profile's load; every other operation from the start of the
+// session (the open that found no other handle open).
+class FaultPlan {
+ public:
+  explicit FaultPlan(FaultProfile profile = {}) : profile_(std::move(profile)) {}
+
+  void StartSession();
+  // Counts this call of op; true when it is to fail.
+  bool Fails(Operation op);
+  // The data length an answer to ins on target should have instead of length.
+  size_t AnswerLength(Interface target, uint8_t ins, size_t length, size_t maximum) const;
+
+  FaultProfile& profile() { return profile_; }
+  const FaultProfile& profile() const { return profile_; }
+
+ private:
+  FaultProfile profile_;
+  std::array<int, kOperationCount> calls_{};
+};
+
+}  // namespace cardsim

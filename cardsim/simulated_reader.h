@@ -1,0 +1,157 @@
+// The simulated reader as the device libraries see it: one port, a
+// contactless field holding no card, a citizen card or a memory card, four
+// contact slots with PSAMs, a beeper, a PIN pad, an identity-card module, its
+// own QR function and, beside it, an optional QR scanner. Each operation
+// answers as the device library operation of the same name.
+//
+// A session lasts while at least one reader or scanner handle is open. Each
+// session starts from the profile: the card is back in the field, the chips
+// are reset and the fault counters restart. Memory-card contents and PIN-pad
+// keys stay while the profile is loaded.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "citizen_card_os.h"
+#include "device_status.h"
+#include "fault_plan.h"
+#include "id_card_module.h"
+#include "memory_card.h"
+#include "personalisation.h"
+#include "pin_pad.h"
+#include "profile.h"
+#include "psam_os.h"
+
+namespace cardsim {
+
+constexpr int kSlotCount = 4;
+constexpr size_t kSerialSize = 10;
+constexpr size_t kQrTextSize = 1024;
+constexpr int kLongestCommand = 261;  // short APDU: header, Lc, 255 data bytes, Le
+
+class SimulatedReader {
+ public:
+  // Builds the reader and personalises what lies on it. Null on a value that
+  // cannot be built; error then names the field (relative to the profile).
+  static std::unique_ptr<SimulatedReader> Build(const ReaderProfile& profile, BuildError* error);
+
+  SimulatedReader(const SimulatedReader&) = delete;
+  SimulatedReader& operator=(const SimulatedReader&) = delete;
+
+  // ---- reader ----
+  int32_t Open(int32_t port, int32_t baud);
+  int32_t Close(int32_t handle);
+  int32_t Beep(int32_t handle, int32_t time, int32_t time2, int32_t count);
+
+  // ---- contactless field ----
+  // serial receives kSerialSize bytes; answer up to answerCapacity bytes.
+  int32_t RfActivate(int32_t handle, int32_t mode, uint8_t* serial, uint8_t* answer, size_t answerCapacity,
+                     uint8_t* answerLength);
+  int32_t RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
+                       size_t responseCapacity, uint16_t* responseLength);
+  int32_t RfHaltCpu(int32_t handle);
+  int32_t RfFind(int32_t handle, int32_t mode, uint8_t* serial);
+  int32_t RfHalt(int32_t handle);
+
+  // ---- contact slots ----
+  int32_t SamReset(int32_t handle, int32_t slot, int32_t param, uint8_t* answer, size_t answerCapacity,
+                   uint8_t* answerLength);
+  int32_t SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength, uint8_t* response,
+                        size_t responseCapacity, uint16_t* responseLength);
+  int32_t SamRelease(int32_t handle, int32_t slot);
+
+  // ---- memory card ----
+  int32_t M1Authenticate(int32_t handle, int32_t keyType, int32_t block, const uint8_t* key);
+  int32_t M1Read(int32_t handle, int32_t block, uint8_t* data);
+  int32_t M1Write(int32_t handle, int32_t block, const uint8_t* data);
+  int32_t M1InitValue(int32_t handle, int32_t block, int32_t value);
+  int32_t M1ReadValue(int32_t handle, int32_t block, int32_t* value);
+  int32_t M1Increment(int32_t handle, int32_t block, int32_t value);
+  int32_t M1Decrement(int32_t handle, int32_t block, int32_t value);
+  int32_t M1Transfer(int32_t handle, int32_t block);
+  int32_t M1Restore(int32_t handle, int32_t block);
+
+  // ---- PIN pad ----
+  int32_t PadLoadMainKey(int32_t handle, int32_t a, int32_t b, int32_t c);
+  int32_t PadLoadWorkKey(int32_t handle, int32_t keyType, int32_t a, int32_t b, const char* keyHex);
+  int32_t PadSelectWorkKey(int32_t handle, int32_t a, int32_t b);
+  int32_t PadSetPinLength(int32_t handle, int32_t length);
+  int32_t PadSetTimeout(int32_t handle, int32_t seconds);
+  int32_t PadReadPlainPin(int32_t handle, int32_t capacity, char* pinText);
+  int32_t PadReadPinBlock(int32_t handle, int32_t a, int32_t b, char* pinHex);
+  int32_t PadSetMode(int32_t mode);
+
+  // ---- identity-card module ----
+  int32_t IdSetPhotoPath(const char* folder);
+  int32_t IdReadCard(int32_t handle, uint8_t* workArea);
+  int32_t IdGetCardInfo(int32_t handle, int32_t item, char* text);
+  int32_t IdFileToBase64(const char* path, char* base64);
+  int32_t IdDeleteOutputFile();
+  int32_t IdDeleteAllPicture();
+
+  // ---- QR: the reader's own function, and the scanner ----
+  // text receives a NUL-terminated text within kQrTextSize bytes.
+  int32_t ReaderQrCode(int32_t handle, int32_t scanParam, char* text);
+  int32_t ScannerOpen(int32_t port, int32_t baud);
+  int32_t ScannerBacklight(int32_t handle, int32_t on);
+  int32_t ScannerQrCode(int32_t handle, int32_t scanParam, char* text);
+  int32_t ScannerClose(int32_t handle);
+
+  // ---- control, for tests ----
+  bool HasOpenHandles() const;
+  void TakeCardAway();
+  void PutCardBack();
+  FaultPlan& faults() { return faults_; }
+  int beeps() const { return beeps_; }
+  const CardImage* card() const { return cardImage_.get(); }
+
+ private:
+  enum class FieldState { Empty, Idle, Found, Active, Halted };
+  struct Slot {
+    std::unique_ptr<PsamImage> image;
+    std::unique_ptr<PsamOs> os;
+    bool powered = false;
+  };
+  static constexpr int kHandleCount = 8;
+
+  explicit SimulatedReader(const ReaderProfile& profile);
+
+  bool ReaderHandle(int32_t handle) const;
+  bool ScannerHandle(int32_t handle) const;
+  int32_t NewHandle(std::array<int32_t, kHandleCount>* table);
+  void StartSession();
+  // Checks the handle and counts the call against the fault plan; a status to
+  // return at once, or kOk to go on.
+  int32_t Admit(int32_t handle, Operation op);
+  int32_t MemoryCardReady() const;
+  template <typename Action>
+  int32_t OnMemoryCard(int32_t handle, Operation op, Action action);
+  Slot* SlotAt(int32_t slot);
+  size_t SendBack(Interface target, uint8_t ins, const ResponseApdu& answer, uint8_t* response, size_t capacity);
+
+  int port_;
+  std::array<int32_t, kHandleCount> readerHandles_{};
+  std::array<int32_t, kHandleCount> scannerHandles_{};
+  int32_t lastHandle_ = 0;
+  FaultPlan faults_;
+
+  std::unique_ptr<CardImage> cardImage_;
+  std::unique_ptr<CitizenCardOs> cardOs_;
+  std::unique_ptr<MemoryCard> memoryCard_;
+  bool cardInField_ = false;
+  FieldState field_ = FieldState::Empty;
+  int cardCommands_ = 0;
+
+  std::array<Slot, kSlotCount> slots_;
+  PinPad pinPad_;
+  IdCardModule idCard_;
+  std::optional<std::string> readerCode_;
+  std::optional<ScannerProfile> scanner_;
+  int beeps_ = 0;
+};
+
+}  // namespace cardsim

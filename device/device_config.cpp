@@ -1,0 +1,94 @@
+#include "device_config.h"
+
+#include <cstring>
+
+#include "environment.h"
+#include "file_paths.h"
+#include "platform.h"
+
+namespace device {
+namespace {
+
+constexpr char kSection[] = "device_config";
+constexpr char kLocalFile[] = ".\\CardReader_QK.INI";
+constexpr char kWindowsFile[] = "CardReader_QK.INI";
+
+template <size_t N>
+void CopyText(const char* text, std::array<char, N>* out) {
+  size_t n = std::strlen(text);
+  if (n >= N) n = N - 1;
+  std::memcpy(out->data(), text, n);
+  (*out)[n] = '\0';
+}
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a + 32) : *a;
+    char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b + 32) : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+BackendKind KindOf(const char* name) {
+  if (name[0] == '\0' || EqualsIgnoringCase(name, "simulator")) return BackendKind::Simulator;
+  if (EqualsIgnoringCase(name, "none")) return BackendKind::None;
+  return BackendKind::Unknown;
+}
+
+// Joins folder and a relative name into the selection's profile path.
+void Resolve(const char* folder, const char* name, DeviceSelection* s) {
+  s->profile[0] = '\0';
+  if (name[0] == '\0') return;
+  if (plat::IsAbsolutePath(name) || folder[0] == '\0') {
+    CopyText(name, &s->profile);
+    return;
+  }
+  if (name[0] == '.' && (name[1] == '\\' || name[1] == '/')) name += 2;
+  size_t f = std::strlen(folder);
+  size_t n = std::strlen(name);
+  if (f + 1 + n >= s->profile.size()) return;
+  std::memcpy(s->profile.data(), folder, f);
+  s->profile[f] = '/';
+  std::memcpy(s->profile.data() + f + 1, name, n + 1);
+}
+
+}  // namespace
+
+bool DeviceSelection::SameAs(const DeviceSelection& other) const {
+  return kind == other.kind && stamp == other.stamp && std::strcmp(profile.data(), other.profile.data()) == 0 &&
+         std::strcmp(backendName.data(), other.backendName.data()) == 0;
+}
+
+DeviceSelection ReadDeviceSelection() {
+  DeviceSelection s;
+  char backend[32] = {};
+  char profile[1024] = {};
+  char folder[1024] = {};
+
+  bool fromEnvironment = plat::EnvironmentValue("CARD_DEVICE_BACKEND", backend, sizeof backend) > 0;
+  fromEnvironment = plat::EnvironmentValue("CARD_SIM_PROFILE", profile, sizeof profile) > 0 || fromEnvironment;
+  if (fromEnvironment) {
+    CopyText("the environment", &s.origin);
+    plat::CurrentDirectory(folder, sizeof folder);
+  } else {
+    plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, kLocalFile);
+    plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, kLocalFile);
+    if (profile[0] != '\0' || backend[0] != '\0') {
+      CopyText(kLocalFile, &s.origin);
+      plat::CurrentDirectory(folder, sizeof folder);
+    } else {
+      plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, kWindowsFile);
+      plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, kWindowsFile);
+      CopyText(profile[0] != '\0' || backend[0] != '\0' ? kWindowsFile : "no configuration", &s.origin);
+      plat::WindowsDirectory(folder, sizeof folder);
+    }
+  }
+  s.kind = KindOf(backend);
+  CopyText(backend, &s.backendName);
+  Resolve(folder, profile, &s);
+  if (s.profile[0] != '\0' && !plat::FileStamp(s.profile.data(), &s.stamp)) s.stamp = 0;
+  return s;
+}
+
+}  // namespace device
