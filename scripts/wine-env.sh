@@ -16,8 +16,9 @@ wine_start() {
     echo "wine: creating the prefix $WINEPREFIX"
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
   fi
-  # The first program of a session starts Wine's background processes; started
-  # from inside CTest they keep its output open and hang it, so start them here.
+  # Bring up Wine's background services now, with their output going nowhere:
+  # started by the first test program, they would inherit CTest's output pipe
+  # and keep it open, and CTest would wait for them until its time-out.
   /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 || true
 }
 

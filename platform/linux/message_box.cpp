@@ -4,12 +4,7 @@
 
 namespace plat {
 
-// A Linux process has no thread message queue for the libraries to drain.
-void PumpMessages() {}
-
-// Sockets need no start-up on Linux.
-bool StartSockets() { return true; }
-
+// No window toolkit is assumed on Linux; the text goes to standard error.
 void ShowMessageBox(const char* gbkText) {
   if (gbkText != nullptr) std::fprintf(stderr, "%s\n", gbkText);
 }

@@ -1,0 +1,8 @@
+#include "platform.h"
+
+namespace plat {
+
+// A Linux process has no thread message queue for the libraries to drain.
+void PumpMessages() {}
+
+}  // namespace plat

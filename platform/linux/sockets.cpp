@@ -1,0 +1,8 @@
+#include "platform.h"
+
+namespace plat {
+
+// Sockets need no start-up on Linux.
+bool StartSockets() { return true; }
+
+}  // namespace plat
