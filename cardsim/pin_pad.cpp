@@ -5,16 +5,6 @@
 #include "hex.h"
 
 namespace cardsim {
-namespace {
-
-int Nibble(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 void PinPad::StartSession() {
   mode_ = 0;
@@ -29,8 +19,8 @@ PadResult PinPad::LoadWorkKey(int32_t keyType, const char* keyHex) {
   size_t digits = keyType == 0 ? 16 : 32;
   uint8_t key[16];
   for (size_t i = 0; i < digits; i += 2) {
-    int hi = Nibble(keyHex[i]);
-    int lo = hi < 0 ? -1 : Nibble(keyHex[i + 1]);
+    int hi = HexDigitValue(keyHex[i]);
+    int lo = hi < 0 ? -1 : HexDigitValue(keyHex[i + 1]);
     if (hi < 0 || lo < 0) return PadResult::Refused;
     key[i / 2] = static_cast<uint8_t>(hi << 4 | lo);
   }

@@ -2,19 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "hex.h"
 #include "text.h"
 
 namespace cardsim {
-namespace {
-
-int Nibble(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-}  // namespace
 
 ProfileFields::ProfileFields(const nlohmann::json& object, std::string path)
     : object_(&object), path_(std::move(path)) {
@@ -88,7 +79,7 @@ std::vector<uint8_t> ProfileFields::Hex(const char* key, size_t minBytes, size_t
   int high = -1;
   for (char c : text) {
     if (c == ' ') continue;
-    int nibble = Nibble(c);
+    int nibble = HexDigitValue(c);
     if (nibble < 0) Fail(key, "not hexadecimal");
     if (high < 0) {
       high = nibble;

@@ -10,3 +10,10 @@ int BytesToHex(const uint8_t* data, int length, char* out) {
   out[pos] = '\0';
   return 0;
 }
+
+int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}

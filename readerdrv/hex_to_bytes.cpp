@@ -1,13 +1,14 @@
 #include "hex_to_bytes.h"
 
+#include "hex.h"
+
 namespace readerdrv {
 namespace {
 
+// Any character that is not a hexadecimal digit counts as F.
 uint8_t NibbleOf(char c) {
-  if (c >= '0' && c <= '9') return static_cast<uint8_t>(c - '0');
-  if (c >= 'A' && c <= 'F') return static_cast<uint8_t>(c - 'A' + 10);
-  if (c >= 'a' && c <= 'f') return static_cast<uint8_t>(c - 'a' + 10);
-  return 0x0F;
+  const int value = HexDigitValue(c);
+  return static_cast<uint8_t>(value < 0 ? 0x0F : value);
 }
 
 }  // namespace
