@@ -47,18 +47,7 @@ std::vector<FakeCall> CardLibraryFixture::CallsOf(const std::string& entry) cons
   return out;
 }
 
-std::vector<uint8_t> Hex(const std::string& text) {
-  std::vector<uint8_t> bytes;
-  int nibbles = 0;
-  uint8_t current = 0;
-  for (char c : text) {
-    int v = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
-    if (v < 0) continue;
-    current = static_cast<uint8_t>(current << 4 | v);
-    if (++nibbles % 2 == 0) bytes.push_back(current);
-  }
-  return bytes;
-}
+std::vector<uint8_t> Hex(const std::string& text) { return testsupport::HexBytes(text); }
 
 std::vector<std::vector<uint8_t>> CardLibraryFixture::CommandsOf(const std::string& entry) const {
   std::vector<std::vector<uint8_t>> commands;

@@ -3,27 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "profile_loader.h"
+#include "test_support.h"
 
 namespace simtest {
 
-Bytes Hex(const std::string& text) {
-  Bytes out;
-  int high = -1;
-  for (char c : text) {
-    int v = c >= '0' && c <= '9'   ? c - '0'
-            : c >= 'A' && c <= 'F' ? c - 'A' + 10
-            : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                   : -1;
-    if (v < 0) continue;
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<uint8_t>(high << 4 | v));
-      high = -1;
-    }
-  }
-  return out;
-}
+Bytes Hex(const std::string& text) { return testsupport::HexBytes(text); }
 
 std::string ToHex(const Bytes& bytes) {
   static const char kDigits[] = "0123456789ABCDEF";

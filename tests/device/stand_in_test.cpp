@@ -23,22 +23,7 @@ constexpr uint32_t kOpenFailureFloor = 0xFFFFFF00u;
 
 bool Succeeded(int32_t status) { return (status & 0xFFFF) == 0; }
 
-Bytes Hex(const char* text) {
-  Bytes out;
-  int high = -1;
-  for (const char* p = text; *p; ++p) {
-    char c = *p;
-    int v = c >= '0' && c <= '9' ? c - '0' : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-    if (v < 0) continue;
-    if (high < 0) {
-      high = v;
-    } else {
-      out.push_back(static_cast<uint8_t>(high << 4 | v));
-      high = -1;
-    }
-  }
-  return out;
-}
+Bytes Hex(const char* text) { return testsupport::HexBytes(text); }
 
 std::string Sample(const char* name) { return (testsupport::ProgramDirectory() / "profiles" / name).string(); }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <random>
 
+#include "hex.h"
+
 namespace testsupport {
 
 namespace fs = std::filesystem;
@@ -37,6 +39,22 @@ void ScratchDirectory::WriteWindows(std::string_view name, std::string_view cont
   fs::path file = windowsDirectory() / std::string(name);
   std::ofstream(file, std::ios::binary) << content;
   if (windowsFileCount_ < 8) windowsFiles_[windowsFileCount_++] = file;
+}
+
+std::vector<uint8_t> HexBytes(std::string_view text) {
+  std::vector<uint8_t> bytes;
+  int high = -1;
+  for (char c : text) {
+    const int value = HexDigitValue(c);
+    if (value < 0) continue;
+    if (high < 0) {
+      high = value;
+    } else {
+      bytes.push_back(static_cast<uint8_t>(high << 4 | value));
+      high = -1;
+    }
+  }
+  return bytes;
 }
 
 }  // namespace testsupport

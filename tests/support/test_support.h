@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform.h"
 
@@ -59,6 +60,10 @@ class LoadedLibrary {
  private:
   plat::LibraryHandle handle_;
 };
+
+// Bytes from hexadecimal text such as "00 A4 04 00"; anything that is not a
+// hexadecimal digit is skipped.
+std::vector<uint8_t> HexBytes(std::string_view text);
 
 // File name of a library built by this project: "cardapp" gives
 // libcardapp.so on Linux and cardapp.dll on Windows.
