@@ -79,8 +79,8 @@ class StandInOperations final : public bench::DeviceOperations {
 class SimulatorOperations final : public bench::DeviceOperations {
  public:
   explicit SimulatorOperations(cardsim::SimulatedReader& reader) : r_(reader) {}
-  int32_t Open(int32_t port, int32_t baud) override { return r_.Open(port, baud); }
-  int32_t Close(int32_t h) override { return r_.Close(h); }
+  int32_t Open(int32_t port, int32_t baud) override { return r_.DevOpen(port, baud); }
+  int32_t Close(int32_t h) override { return r_.DevClose(h); }
   int32_t Activate(int32_t h, uint8_t* serial, uint8_t* answer, uint8_t* length) override {
     return r_.RfActivate(h, 1, serial, answer, 255, length);
   }

@@ -9,55 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include "device_operations.h"
+
 namespace cardsim {
 
-// Every device operation, by the name the device library exports it under.
-enum class Operation {
-  DevOpen,
-  DevClose,
-  DevBeep,
-  RfActivate,
-  RfTransceive,
-  RfHaltCpu,
-  RfFind,
-  RfHalt,
-  SamReset,
-  SamTransceive,
-  SamRelease,
-  M1Authenticate,
-  M1Read,
-  M1Write,
-  M1InitValue,
-  M1ReadValue,
-  M1Increment,
-  M1Decrement,
-  M1Transfer,
-  M1Restore,
-  PadLoadMainKey,
-  PadLoadWorkKey,
-  PadSelectWorkKey,
-  PadSetPinLength,
-  PadSetTimeout,
-  PadReadPlainPin,
-  PadReadPinBlock,
-  PadSetMode,
-  IdSetPhotoPath,
-  IdReadCard,
-  IdGetCardInfo,
-  GetFileBase64Buffer,
-  DeleteOutputFile,
-  DeleteAllPicture,
-  GetTwoDimensionCode,
-  ScannerOpen,
-  ScannerBacklight,
-  ScannerGetTwoDimensionCode,
-  ScannerClose,
-  Count
-};
-constexpr size_t kOperationCount = static_cast<size_t>(Operation::Count);
-
-const char* OperationName(Operation op);
-bool OperationFromName(std::string_view name, Operation* op);
+// Every device operation; its name is the one the device library exports.
+using devops::Operation;
+using devops::kOperationCount;
+using devops::OperationFromName;
+using devops::OperationName;
 
 struct FailingOperation {
   Operation operation = Operation::DevOpen;

@@ -123,20 +123,20 @@ void SimulatedReader::PutCardBack() {
 
 // ---- reader ---------------------------------------------------------------------
 
-int32_t SimulatedReader::Open(int32_t port, int32_t) {
+int32_t SimulatedReader::DevOpen(int32_t port, int32_t) {
   if (faults_.Fails(Operation::DevOpen)) return kOpenFailed;
   if (port != port_) return kOpenFailed;
   return NewHandle(&readerHandles_);
 }
 
-int32_t SimulatedReader::Close(int32_t handle) {
+int32_t SimulatedReader::DevClose(int32_t handle) {
   if (int32_t s = Admit(handle, Operation::DevClose); s != status::kOk) return s;
   for (int32_t& h : readerHandles_)
     if (h == handle) h = 0;
   return status::kOk;
 }
 
-int32_t SimulatedReader::Beep(int32_t handle, int32_t, int32_t, int32_t) {
+int32_t SimulatedReader::DevBeep(int32_t handle, int32_t, int32_t, int32_t) {
   if (int32_t s = Admit(handle, Operation::DevBeep); s != status::kOk) return s;
   ++beeps_;
   return status::kOk;
@@ -378,18 +378,18 @@ int32_t SimulatedReader::IdGetCardInfo(int32_t handle, int32_t item, char* text)
 }
 
 int32_t SimulatedReader::IdFileToBase64(const char* path, char* base64) {
-  if (faults_.Fails(Operation::GetFileBase64Buffer)) return kNegativeFailure;
+  if (faults_.Fails(Operation::IdFileToBase64)) return kNegativeFailure;
   return idCard_.FileToBase64(path, base64);
 }
 
 int32_t SimulatedReader::IdDeleteOutputFile() {
-  if (faults_.Fails(Operation::DeleteOutputFile)) return status::kInjectedFault;
+  if (faults_.Fails(Operation::IdDeleteOutputFile)) return status::kInjectedFault;
   idCard_.DeleteOutputFile();
   return status::kOk;
 }
 
 int32_t SimulatedReader::IdDeleteAllPicture() {
-  if (faults_.Fails(Operation::DeleteAllPicture)) return status::kInjectedFault;
+  if (faults_.Fails(Operation::IdDeleteAllPicture)) return status::kInjectedFault;
   idCard_.DeleteAllPicture();
   return status::kOk;
 }
@@ -397,7 +397,7 @@ int32_t SimulatedReader::IdDeleteAllPicture() {
 // ---- QR -----------------------------------------------------------------------------------------------
 
 int32_t SimulatedReader::ReaderQrCode(int32_t handle, int32_t, char* text) {
-  if (!ReaderHandle(handle) || faults_.Fails(Operation::GetTwoDimensionCode)) return kNegativeFailure;
+  if (!ReaderHandle(handle) || faults_.Fails(Operation::ReaderQrCode)) return kNegativeFailure;
   if (text == nullptr || !readerCode_) return kNegativeFailure;
   CopyQrText(*readerCode_, text);
   return 0;
@@ -416,7 +416,7 @@ int32_t SimulatedReader::ScannerBacklight(int32_t handle, int32_t) {
 }
 
 int32_t SimulatedReader::ScannerQrCode(int32_t handle, int32_t, char* text) {
-  if (!ScannerHandle(handle) || faults_.Fails(Operation::ScannerGetTwoDimensionCode)) return kNegativeFailure;
+  if (!ScannerHandle(handle) || faults_.Fails(Operation::ScannerQrCode)) return kNegativeFailure;
   if (text == nullptr || !scanner_->code) return kNegativeFailure;
   CopyQrText(*scanner_->code, text);
   return 0;

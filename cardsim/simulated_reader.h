@@ -25,12 +25,14 @@
 #include "pin_pad.h"
 #include "profile.h"
 #include "psam_os.h"
+#include "response_apdu.h"
 
 namespace cardsim {
 
 constexpr int kSlotCount = 4;
 constexpr size_t kSerialSize = 10;
 constexpr size_t kQrTextSize = 1024;
+constexpr size_t kAnswerToResetSize = 255;  // its length is one byte
 constexpr int kLongestCommand = 261;  // short APDU: header, Lc, 255 data bytes, Le
 
 class SimulatedReader {
@@ -43,9 +45,9 @@ class SimulatedReader {
   SimulatedReader& operator=(const SimulatedReader&) = delete;
 
   // ---- reader ----
-  int32_t Open(int32_t port, int32_t baud);
-  int32_t Close(int32_t handle);
-  int32_t Beep(int32_t handle, int32_t time, int32_t time2, int32_t count);
+  int32_t DevOpen(int32_t port, int32_t baud);
+  int32_t DevClose(int32_t handle);
+  int32_t DevBeep(int32_t handle, int32_t time, int32_t time2, int32_t count);
 
   // ---- contactless field ----
   // serial receives kSerialSize bytes; answer up to answerCapacity bytes.
@@ -53,6 +55,15 @@ class SimulatedReader {
                      uint8_t* answerLength);
   int32_t RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
                        size_t responseCapacity, uint16_t* responseLength);
+  // As the device library has them: the caller's areas are of the documented
+  // sizes (an answer to reset of up to 255 bytes, a response of up to 258).
+  int32_t RfActivate(int32_t handle, int32_t mode, uint8_t* serial, uint8_t* answer, uint8_t* answerLength) {
+    return RfActivate(handle, mode, serial, answer, kAnswerToResetSize, answerLength);
+  }
+  int32_t RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
+                       uint16_t* responseLength) {
+    return RfTransceive(handle, command, commandLength, response, kMaxResponseLength, responseLength);
+  }
   int32_t RfHaltCpu(int32_t handle);
   int32_t RfFind(int32_t handle, int32_t mode, uint8_t* serial);
   int32_t RfHalt(int32_t handle);
@@ -62,6 +73,13 @@ class SimulatedReader {
                    uint8_t* answerLength);
   int32_t SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength, uint8_t* response,
                         size_t responseCapacity, uint16_t* responseLength);
+  int32_t SamReset(int32_t handle, int32_t slot, int32_t param, uint8_t* answer, uint8_t* answerLength) {
+    return SamReset(handle, slot, param, answer, kAnswerToResetSize, answerLength);
+  }
+  int32_t SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength, uint8_t* response,
+                        uint16_t* responseLength) {
+    return SamTransceive(handle, slot, command, commandLength, response, kMaxResponseLength, responseLength);
+  }
   int32_t SamRelease(int32_t handle, int32_t slot);
 
   // ---- memory card ----
@@ -103,6 +121,7 @@ class SimulatedReader {
 
   // ---- control, for tests ----
   bool HasOpenHandles() const;
+  int port() const { return port_; }
   void TakeCardAway();
   void PutCardBack();
   FaultPlan& faults() { return faults_; }

@@ -42,4 +42,18 @@ int32_t OnFreshBackend(int32_t failure, Action action) noexcept {
   }
 }
 
+// Runs an entry point's operation: the opens refresh the backend first; a
+// failure inside answers as the operation's kind says a failure reads.
+template <typename Action>
+int32_t RunOperation(devops::ResultKind kind, Action action) noexcept {
+  bool opens = kind == devops::ResultKind::ReaderHandle || kind == devops::ResultKind::ScannerHandle;
+  return opens ? OnFreshBackend(devops::Failure(kind), action) : OnBackend(devops::Failure(kind), action);
+}
+
 }  // namespace device
+
+// Defines the entry point of one row of the operation list over the backend.
+#define DEVICE_ENTRY_POINT(Method, name, kind, params, args)                                                      \
+  int32_t CARD_CALL name params {                                                                               \
+    return device::RunOperation(devops::ResultKind::kind, [&](device::DeviceBackend& backend_) { return backend_.Method args; }); \
+  }

@@ -30,7 +30,7 @@ using simtest::Hex;
 // Sends a fixed exchange through the reader's device operations, with
 // buffers on the stack; the challenge-dependent commands are built in place.
 void ReadBothApplications(cardsim::SimulatedReader& reader) {
-  int32_t h = reader.Open(100, 115200);
+  int32_t h = reader.DevOpen(100, 115200);
   uint8_t serial[cardsim::kSerialSize], atr[64], atrLength = 0;
   uint8_t response[cardsim::kMaxResponseLength];
   uint16_t length = 0;
@@ -80,7 +80,7 @@ void ReadBothApplications(cardsim::SimulatedReader& reader) {
   psam(encipher16, sizeof encipher16);
   card(record, sizeof record);  // refused without authentication; still an answer
   reader.RfHaltCpu(h);
-  reader.Close(h);
+  reader.DevClose(h);
 }
 
 TEST(Allocation, CommandPathsUseNoHeap) {

@@ -31,11 +31,11 @@ std::string WithFaults(const std::string& faults) {
 
 TEST(Reader, OpensOnlyItsPort) {
   auto reader = simtest::ReaderFrom(simtest::kTwoApplicationProfile);
-  EXPECT_EQ(static_cast<uint32_t>(reader->Open(101, 115200)), 0xFFFFFFFFu);
-  int32_t handle = reader->Open(100, 9600);
+  EXPECT_EQ(static_cast<uint32_t>(reader->DevOpen(101, 115200)), 0xFFFFFFFFu);
+  int32_t handle = reader->DevOpen(100, 9600);
   EXPECT_GT(handle, 0);
-  EXPECT_EQ(reader->Close(handle), status::kOk);
-  EXPECT_EQ(reader->Close(handle), status::kNoDevice);
+  EXPECT_EQ(reader->DevClose(handle), status::kOk);
+  EXPECT_EQ(reader->DevClose(handle), status::kNoDevice);
 }
 
 TEST(Reader, HaltedCardWakesOnlyInMode1) {
@@ -81,11 +81,11 @@ TEST(Faults, FailingOperationFromACallForACount) {
 
 TEST(Faults, FailingOpenCountsFromTheLoad) {
   auto reader = simtest::ReaderFrom(WithFaults(R"({"failing_operations": [{"operation": "dev_open", "count": 1}]})"));
-  EXPECT_EQ(reader->Open(100, 115200), cardsim::kOpenFailed);
-  int32_t handle = reader->Open(100, 115200);
+  EXPECT_EQ(reader->DevOpen(100, 115200), cardsim::kOpenFailed);
+  int32_t handle = reader->DevOpen(100, 115200);
   EXPECT_GT(handle, 0);
-  reader->Close(handle);
-  EXPECT_GT(reader->Open(100, 115200), 0);
+  reader->DevClose(handle);
+  EXPECT_GT(reader->DevOpen(100, 115200), 0);
 }
 
 TEST(Faults, ShortAndLongAnswersKeepTheStatusWordLast) {
@@ -123,7 +123,7 @@ const char kMemoryCardProfile[] = R"({
 
 TEST(MemoryCard, SectorKeysBlocksAndValues) {
   auto reader = simtest::ReaderFrom(kMemoryCardProfile);
-  int32_t h = reader->Open(100, 115200);
+  int32_t h = reader->DevOpen(100, 115200);
   uint8_t serial[10];
   uint8_t block[16];
   int32_t value = 0;
@@ -152,12 +152,12 @@ TEST(MemoryCard, SectorKeysBlocksAndValues) {
   EXPECT_EQ(reader->RfFind(h, 0, serial), status::kNoCard) << "halted cards need mode 1";
   ASSERT_EQ(reader->RfFind(h, 1, serial), status::kOk);
   EXPECT_EQ(reader->M1Authenticate(h, 0, 64, keyA), status::kRefused) << "sector 16 is past the card";
-  reader->Close(h);
+  reader->DevClose(h);
 }
 
 TEST(PinPad, TypedPinAndItsBlock) {
   auto reader = simtest::ReaderFrom(R"({"pin_pad": {"pin": "12345678"}})");
-  int32_t h = reader->Open(100, 115200);
+  int32_t h = reader->DevOpen(100, 115200);
   char pin[16];
   std::memset(pin, 'x', sizeof pin);
   reader->PadSetMode(1);
@@ -183,22 +183,22 @@ TEST(PinPad, TypedPinAndItsBlock) {
   simtest::Bytes plain = Hex("06 12 34 56 FF FF FF FF");
   cardsim::Encipher(cardsim::Algorithm::TripleDes, key, plain.data(), expected.data(), 8);
   EXPECT_EQ(Compact(simtest::ToHex(expected)), block);
-  reader->Close(h);
+  reader->DevClose(h);
 }
 
 TEST(PinPad, CancelledEntry) {
   auto reader = simtest::ReaderFrom(R"({"pin_pad": {"entry": "cancelled"}})");
-  int32_t h = reader->Open(100, 115200);
+  int32_t h = reader->DevOpen(100, 115200);
   char pin[16];
   reader->PadSetMode(1);
   EXPECT_EQ(reader->PadReadPlainPin(h, 7, pin), status::kCancelled);
-  reader->Close(h);
+  reader->DevClose(h);
 }
 
 TEST(IdCardModule, ItemsPhotoAndItsBase64) {
   testsupport::ScratchDirectory scratch;
   auto reader = simtest::ReaderFrom(R"({"id_card": {"name": "李明", "sex": "男", "id_number": "310104197603150037"}})");
-  int32_t h = reader->Open(100, 115200);
+  int32_t h = reader->DevOpen(100, 115200);
   uint8_t work[4000];
   char item[100];
   EXPECT_EQ(reader->IdReadCard(h, work), status::kRefused) << "no photo folder yet";
@@ -220,20 +220,20 @@ TEST(IdCardModule, ItemsPhotoAndItsBase64) {
   reader->IdDeleteAllPicture();
   EXPECT_FALSE(std::filesystem::exists(scratch.path() / "zp.bmp"));
   EXPECT_LT(reader->IdFileToBase64(path.c_str(), base64), 0);
-  reader->Close(h);
+  reader->DevClose(h);
 
   auto without = simtest::ReaderFrom("{}");
-  h = without->Open(100, 115200);
+  h = without->DevOpen(100, 115200);
   without->IdSetPhotoPath(scratch.path().string().c_str());
   EXPECT_EQ(without->IdReadCard(h, work), status::kNoCard);
-  without->Close(h);
+  without->DevClose(h);
 }
 
 TEST(Qr, ReaderFunctionAndScanner) {
   auto reader = simtest::ReaderFrom(
       R"({"reader": {"qr_code": "扫码", "scanner": {"port": 7, "qr_code": "https://example.cn/q?x=1"}}})");
   char text[cardsim::kQrTextSize];
-  int32_t h = reader->Open(100, 115200);
+  int32_t h = reader->DevOpen(100, 115200);
   ASSERT_EQ(reader->ReaderQrCode(h, 20, text), 0);
   EXPECT_STREQ(text, "\xC9\xA8\xC2\xEB");
   EXPECT_EQ(reader->ScannerOpen(100, 115200), 0) << "the scanner is on port 7";
@@ -244,12 +244,12 @@ TEST(Qr, ReaderFunctionAndScanner) {
   EXPECT_STREQ(text, "https://example.cn/q?x=1");
   EXPECT_EQ(reader->ScannerClose(scanner), 0);
   EXPECT_LT(reader->ScannerQrCode(scanner, 20, text), 0);
-  reader->Close(h);
+  reader->DevClose(h);
   auto plain = simtest::ReaderFrom("{}");
-  h = plain->Open(100, 115200);
+  h = plain->DevOpen(100, 115200);
   EXPECT_LT(plain->ReaderQrCode(h, 20, text), 0) << "nothing shown";
   EXPECT_EQ(plain->ScannerOpen(100, 115200), 0) << "no scanner";
-  plain->Close(h);
+  plain->DevClose(h);
 }
 
 }  // namespace

@@ -33,12 +33,12 @@ std::unique_ptr<cardsim::SimulatedReader> ReaderFrom(const std::string& json) {
   return reader;
 }
 
-Terminal::Terminal(cardsim::SimulatedReader& reader) : reader_(reader), handle_(reader.Open(100, 115200)) {
+Terminal::Terminal(cardsim::SimulatedReader& reader) : reader_(reader), handle_(reader.DevOpen(100, 115200)) {
   EXPECT_GT(handle_, 0);
   Activate();
 }
 
-Terminal::~Terminal() { reader_.Close(handle_); }
+Terminal::~Terminal() { reader_.DevClose(handle_); }
 
 void Terminal::Activate() {
   uint8_t serial[cardsim::kSerialSize];

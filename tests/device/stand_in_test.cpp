@@ -140,6 +140,13 @@ TEST_F(StandIn, WindowsDirectoryConfigurationWhenTheLocalOneNamesNothing) {
 TEST_F(StandIn, BackendNoneIsAReaderThatIsNotThere) {
   scratch_.WriteLocal("CardReader_QK.INI", "[device_config]\nbackend=none\n");
   EXPECT_GT(static_cast<uint32_t>(open(100, 115200)), kOpenFailureFloor);
+  // Every other operation answers the stand-in's "not supported" status.
+  uint8_t buffer[300] = {};
+  uint16_t length = 7;
+  EXPECT_EQ(transceive(1, Hex(kSelectCity).data(), 15, buffer, &length), 0x00FE);
+  EXPECT_EQ(samReset(1, 0, 16, buffer, buffer + 299), 0x00FE);
+  EXPECT_EQ(readerQr(1, 0, reinterpret_cast<char*>(buffer)), -1);
+  EXPECT_EQ(length, 7);
 }
 
 TEST_F(StandIn, EnvironmentOverridesTheConfigurationFile) {

@@ -5,20 +5,12 @@
 #include <string>
 #include <type_traits>
 
-std::ostream& operator<<(std::ostream& out, FakeOp op) {
-  static const char* const kNames[] = {
-      "dev_open", "dev_close", "dev_beep", "rf_activate", "rf_transceive", "rf_halt_cpu", "rf_find", "rf_halt",
-      "sam_reset", "sam_transceive", "sam_release", "m1_authenticate", "m1_read", "m1_write", "m1_init_value",
-      "m1_read_value", "m1_increment", "m1_decrement", "m1_transfer", "m1_restore", "pad_load_main_key",
-      "pad_load_work_key", "pad_select_work_key", "pad_set_pin_length", "pad_set_timeout", "pad_read_plain_pin",
-      "pad_read_pin_block", "pad_set_mode", "IDCard_SetPhotoPath", "IDCard_ReadCard", "IDCard_GetCardInfo",
-      "GetFileBase64Buffer", "DeleteOutputFile", "DeleteAllPicture", "GetTwoDimensionCode", "hy_open_device",
-      "hy_set_scaner_backlight", "hy_GetTwoDimensionCode", "hy_close_device"};
-  static_assert(sizeof kNames / sizeof kNames[0] == static_cast<size_t>(FakeOp::Count));
-  const int index = static_cast<int>(op);
-  if (index >= 0 && index < static_cast<int>(FakeOp::Count)) return out << kNames[index];
-  return out << "op " << index;
+namespace devops {
+std::ostream& operator<<(std::ostream& out, Operation op) {
+  if (op < Operation::Count) return out << OperationName(op);
+  return out << "op " << static_cast<int>(op);
 }
+}  // namespace devops
 
 namespace drvtest {
 

@@ -16,7 +16,10 @@
 #include "readerdrv_exports.h"
 #include "test_support.h"
 
-std::ostream& operator<<(std::ostream& out, FakeOp op);
+namespace devops {
+// Prints an operation by its exported name.
+std::ostream& operator<<(std::ostream& out, Operation op);
+}  // namespace devops
 
 namespace drvtest {
 

@@ -65,7 +65,7 @@ class IdCardTest : public DriverTest {
   void ScriptCard(const char* photoFile = "zp.bmp") {
     for (const char* text : kItemTexts) Script(FakeOp::IdGetCardInfo, Text(text));
     Script(FakeOp::IdGetCardInfo, Text(photoFile));
-    Script(FakeOp::GetFileBase64, Text("Qk02AAAA", 8));
+    Script(FakeOp::IdFileToBase64, Text("Qk02AAAA", 8));
   }
   PidBuffers b;
 };
@@ -81,7 +81,7 @@ TEST_F(IdCardTest, ReadsItemsAndPhoto) {
   EXPECT_EQ(Ops(), (std::vector<FakeOp>{Op::DevOpen, Op::IdSetPhotoPath, Op::IdReadCard, Op::IdGetCardInfo,
                                         Op::IdGetCardInfo, Op::IdGetCardInfo, Op::IdGetCardInfo, Op::IdGetCardInfo,
                                         Op::IdGetCardInfo, Op::IdGetCardInfo, Op::IdGetCardInfo, Op::IdGetCardInfo,
-                                        Op::GetFileBase64, Op::DeleteOutputFile, Op::DeleteAllPicture, Op::DevBeep,
+                                        Op::IdFileToBase64, Op::IdDeleteOutputFile, Op::IdDeleteAllPicture, Op::DevBeep,
                                         Op::DevClose}));
   EXPECT_EQ(TextOf(CallsOf(Op::IdSetPhotoPath).at(0)), "D:\\photo");
   EXPECT_EQ(ArgsOf(CallsOf(Op::IdReadCard).at(0)), std::vector<int32_t>{kFakeHandle});
@@ -91,7 +91,7 @@ TEST_F(IdCardTest, ReadsItemsAndPhoto) {
     items.push_back(call.args[1]);
   }
   EXPECT_EQ(items, (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 8, 10}));
-  EXPECT_EQ(TextOf(CallsOf(Op::GetFileBase64).at(0)), "D:\\photo\\zp.bmp");
+  EXPECT_EQ(TextOf(CallsOf(Op::IdFileToBase64).at(0)), "D:\\photo\\zp.bmp");
   EXPECT_EQ(ArgsOf(CallsOf(Op::DevBeep).at(0)), (std::vector<int32_t>{kFakeHandle, 2, 5, 1}));
 }
 
@@ -112,8 +112,8 @@ TEST_F(IdCardTest, FailureBeforeTheCardIsReadDeletesNothing) {
     b.Fill('#');
     Script(failing, Status(0x0001));
     EXPECT_EQ(Read(0, "dir"), -200090);
-    EXPECT_TRUE(CallsOf(FakeOp::DeleteOutputFile).empty());
-    EXPECT_TRUE(CallsOf(FakeOp::DeleteAllPicture).empty());
+    EXPECT_TRUE(CallsOf(FakeOp::IdDeleteOutputFile).empty());
+    EXPECT_TRUE(CallsOf(FakeOp::IdDeleteAllPicture).empty());
     EXPECT_TRUE(CallsOf(FakeOp::IdGetCardInfo).empty());
     EXPECT_EQ(Ops().back(), FakeOp::DevClose);
     EXPECT_EQ(std::string(b.photo.data(), 4), std::string(4, '\0')) << "the photo text is emptied first";
@@ -142,8 +142,8 @@ TEST_F(IdCardTest, ItemFailureKeepsEarlierItemsAndDeletesTheModulesFiles) {
     const std::vector<FakeOp> ops = Ops();
     ASSERT_GE(ops.size(), 3u);
     EXPECT_EQ(std::vector<FakeOp>(ops.end() - 3, ops.end()),
-              (std::vector<FakeOp>{FakeOp::DeleteOutputFile, FakeOp::DeleteAllPicture, FakeOp::DevClose}));
-    EXPECT_TRUE(CallsOf(FakeOp::GetFileBase64).empty());
+              (std::vector<FakeOp>{FakeOp::IdDeleteOutputFile, FakeOp::IdDeleteAllPicture, FakeOp::DevClose}));
+    EXPECT_TRUE(CallsOf(FakeOp::IdFileToBase64).empty());
   }
 }
 
@@ -162,11 +162,11 @@ TEST_F(IdCardTest, PhotoStepFailuresDeleteTheModulesFiles) {
     FakeDevice_Reset();
     for (const char* text : kItemTexts) Script(FakeOp::IdGetCardInfo, Text(text));
     Script(FakeOp::IdGetCardInfo, c.photoFile);
-    Script(FakeOp::GetFileBase64, c.base64);
+    Script(FakeOp::IdFileToBase64, c.base64);
     EXPECT_EQ(Read(0, "dir"), -200090);
-    EXPECT_EQ(CallsOf(FakeOp::GetFileBase64).size(), c.converts ? 1u : 0u);
-    EXPECT_EQ(CallsOf(FakeOp::DeleteOutputFile).size(), 1u);
-    EXPECT_EQ(CallsOf(FakeOp::DeleteAllPicture).size(), 1u);
+    EXPECT_EQ(CallsOf(FakeOp::IdFileToBase64).size(), c.converts ? 1u : 0u);
+    EXPECT_EQ(CallsOf(FakeOp::IdDeleteOutputFile).size(), 1u);
+    EXPECT_EQ(CallsOf(FakeOp::IdDeleteAllPicture).size(), 1u);
     EXPECT_TRUE(CallsOf(FakeOp::DevBeep).empty());
     EXPECT_EQ(Ops().back(), FakeOp::DevClose);
   }
@@ -184,11 +184,11 @@ TEST_F(IdCardTest, PhotoPathLongerThan99CharactersIsRefused) {
     const int32_t result = Read(0, folder.c_str());
     if (pathLength <= 99) {
       EXPECT_EQ(result, 0);
-      EXPECT_EQ(TextOf(CallsOf(FakeOp::GetFileBase64).at(0)), folder + "\\" + file);
+      EXPECT_EQ(TextOf(CallsOf(FakeOp::IdFileToBase64).at(0)), folder + "\\" + file);
     } else {
       EXPECT_EQ(result, -200090);
-      EXPECT_TRUE(CallsOf(FakeOp::GetFileBase64).empty());
-      EXPECT_EQ(CallsOf(FakeOp::DeleteAllPicture).size(), 1u);
+      EXPECT_TRUE(CallsOf(FakeOp::IdFileToBase64).empty());
+      EXPECT_EQ(CallsOf(FakeOp::IdDeleteAllPicture).size(), 1u);
     }
   }
 }

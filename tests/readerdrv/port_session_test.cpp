@@ -179,7 +179,7 @@ std::vector<SessionEntry> SessionEntries() {
        },
        FakeOp::IdReadCard, Status(1), -200090},
       {"Reader_GetQrInfo", [](const DriverApi& d, int32_t h) { return d.getQrInfo(h, 20, text.data()); },
-       FakeOp::GetTwoDimensionCode, Status(-1), -200102},
+       FakeOp::ReaderQrCode, Status(-1), -200102},
   };
 }
 
@@ -227,7 +227,7 @@ TEST_F(DriverTest, PerCallSessionOpenFailureEndsTheCall) {
     FakeDevice_Reset();
     Script(FakeOp::DevOpen, Status(-1));
     EXPECT_EQ(e.call(drv(), 0), -200001);
-    for (FakeOp op : Ops()) EXPECT_TRUE(op == FakeOp::DevOpen || op == FakeOp::HyOpen) << op;
+    for (FakeOp op : Ops()) EXPECT_TRUE(op == FakeOp::DevOpen || op == FakeOp::ScannerOpen) << op;
   }
 }
 

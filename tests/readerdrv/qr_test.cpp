@@ -28,18 +28,18 @@ TEST_F(QrTest, ScannerReadsAndTheReaderIsNeverTouched) {
     SCOPED_TRACE(handle);
     FakeDevice_Reset();
     text.fill('#');
-    Script(FakeOp::HyOpen, Status(kScanner));
-    Script(FakeOp::HyGetCode, Text("https://example.invalid/qr?id=42"));
+    Script(FakeOp::ScannerOpen, Status(kScanner));
+    Script(FakeOp::ScannerQrCode, Text("https://example.invalid/qr?id=42"));
     EXPECT_EQ(Read(handle), 0);
     EXPECT_STREQ(text.data(), "https://example.invalid/qr?id=42");
-    EXPECT_EQ(Ops(), (Seq{FakeOp::HyOpen, FakeOp::HyBacklight, FakeOp::HyGetCode, FakeOp::HyBacklight,
-                          FakeOp::HyClose}));
-    const auto lights = CallsOf(FakeOp::HyBacklight);
+    EXPECT_EQ(Ops(), (Seq{FakeOp::ScannerOpen, FakeOp::ScannerBacklight, FakeOp::ScannerQrCode, FakeOp::ScannerBacklight,
+                          FakeOp::ScannerClose}));
+    const auto lights = CallsOf(FakeOp::ScannerBacklight);
     EXPECT_EQ(ArgsOf(lights.at(0)), (std::vector<int32_t>{kScanner, 1}));
     EXPECT_EQ(ArgsOf(lights.at(1)), (std::vector<int32_t>{kScanner, 0}));
-    EXPECT_EQ(ArgsOf(CallsOf(FakeOp::HyOpen).at(0)), (std::vector<int32_t>{3, 9600}));
-    EXPECT_EQ(ArgsOf(CallsOf(FakeOp::HyGetCode).at(0)), (std::vector<int32_t>{kScanner, 20}));
-    EXPECT_EQ(ArgsOf(CallsOf(FakeOp::HyClose).at(0)), std::vector<int32_t>{kScanner});
+    EXPECT_EQ(ArgsOf(CallsOf(FakeOp::ScannerOpen).at(0)), (std::vector<int32_t>{3, 9600}));
+    EXPECT_EQ(ArgsOf(CallsOf(FakeOp::ScannerQrCode).at(0)), (std::vector<int32_t>{kScanner, 20}));
+    EXPECT_EQ(ArgsOf(CallsOf(FakeOp::ScannerClose).at(0)), std::vector<int32_t>{kScanner});
   }
 }
 
@@ -51,23 +51,23 @@ TEST_F(QrTest, ScannerFailures) {
     Seq ops;
   } kCases[] = {
       {"backlight refused", Status(-1), Text("x"), Status(0), -200102,
-       {FakeOp::HyOpen, FakeOp::HyBacklight, FakeOp::HyClose}},
+       {FakeOp::ScannerOpen, FakeOp::ScannerBacklight, FakeOp::ScannerClose}},
       {"read fails", Status(0), Text("x", -3), Status(0), -200102,
-       {FakeOp::HyOpen, FakeOp::HyBacklight, FakeOp::HyGetCode, FakeOp::HyBacklight, FakeOp::HyClose}},
+       {FakeOp::ScannerOpen, FakeOp::ScannerBacklight, FakeOp::ScannerQrCode, FakeOp::ScannerBacklight, FakeOp::ScannerClose}},
       {"positive results succeed", Status(1), Text("ok", 2), Status(0), 0,
-       {FakeOp::HyOpen, FakeOp::HyBacklight, FakeOp::HyGetCode, FakeOp::HyBacklight, FakeOp::HyClose}},
+       {FakeOp::ScannerOpen, FakeOp::ScannerBacklight, FakeOp::ScannerQrCode, FakeOp::ScannerBacklight, FakeOp::ScannerClose}},
       {"switching off is not looked at", Status(0), Text("ok"), Status(-1), 0,
-       {FakeOp::HyOpen, FakeOp::HyBacklight, FakeOp::HyGetCode, FakeOp::HyBacklight, FakeOp::HyClose}},
+       {FakeOp::ScannerOpen, FakeOp::ScannerBacklight, FakeOp::ScannerQrCode, FakeOp::ScannerBacklight, FakeOp::ScannerClose}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeDevice_Reset();
     text.fill('#');
-    Script(FakeOp::HyOpen, Status(kScanner));
-    Script(FakeOp::HyBacklight, c.backlightOn);
-    Script(FakeOp::HyBacklight, c.backlightOff);
-    Script(FakeOp::HyGetCode, c.code);
-    Script(FakeOp::HyClose, Status(-1));
+    Script(FakeOp::ScannerOpen, Status(kScanner));
+    Script(FakeOp::ScannerBacklight, c.backlightOn);
+    Script(FakeOp::ScannerBacklight, c.backlightOff);
+    Script(FakeOp::ScannerQrCode, c.code);
+    Script(FakeOp::ScannerClose, Status(-1));
     EXPECT_EQ(Read(0), c.expected);
     EXPECT_EQ(Ops(), c.ops);
     if (c.expected == 0)
@@ -84,29 +84,29 @@ TEST_F(QrTest, WithoutScannerTheReaderReads) {
   for (const auto& [open, scanner] : kOpens) {
     SCOPED_TRACE(open);
     FakeDevice_Reset();
-    Script(FakeOp::HyOpen, Status(static_cast<int32_t>(open)));
-    Script(FakeOp::GetTwoDimensionCode, Text("reader"));
-    Script(FakeOp::HyGetCode, Text("scanner"));
+    Script(FakeOp::ScannerOpen, Status(static_cast<int32_t>(open)));
+    Script(FakeOp::ReaderQrCode, Text("reader"));
+    Script(FakeOp::ScannerQrCode, Text("scanner"));
     EXPECT_EQ(Read(0), 0);
     EXPECT_STREQ(text.data(), scanner ? "scanner" : "reader");
     if (!scanner) {
-      EXPECT_EQ(Ops(), (Seq{FakeOp::HyOpen, FakeOp::DevOpen, FakeOp::GetTwoDimensionCode, FakeOp::DevClose}));
-      EXPECT_EQ(ArgsOf(CallsOf(FakeOp::GetTwoDimensionCode).at(0)), (std::vector<int32_t>{kFakeHandle, 20}));
+      EXPECT_EQ(Ops(), (Seq{FakeOp::ScannerOpen, FakeOp::DevOpen, FakeOp::ReaderQrCode, FakeOp::DevClose}));
+      EXPECT_EQ(ArgsOf(CallsOf(FakeOp::ReaderQrCode).at(0)), (std::vector<int32_t>{kFakeHandle, 20}));
     }
   }
 }
 
 TEST_F(QrTest, ReaderPathFailures) {
-  Script(FakeOp::GetTwoDimensionCode, Text("x", -1));
+  Script(FakeOp::ReaderQrCode, Text("x", -1));
   EXPECT_EQ(Read(0), -200102);
-  EXPECT_EQ(Ops(), (Seq{FakeOp::HyOpen, FakeOp::DevOpen, FakeOp::GetTwoDimensionCode, FakeOp::DevClose}));
+  EXPECT_EQ(Ops(), (Seq{FakeOp::ScannerOpen, FakeOp::DevOpen, FakeOp::ReaderQrCode, FakeOp::DevClose}));
   EXPECT_TRUE(Untouched());
 
   FakeDevice_Reset();
-  Script(FakeOp::GetTwoDimensionCode, Text("x", -1));
+  Script(FakeOp::ReaderQrCode, Text("x", -1));
   EXPECT_EQ(Read(8), -200102);
-  EXPECT_EQ(Ops(), (Seq{FakeOp::HyOpen, FakeOp::GetTwoDimensionCode}));
-  EXPECT_EQ(ArgsOf(CallsOf(FakeOp::GetTwoDimensionCode).at(0)), (std::vector<int32_t>{8, 20}));
+  EXPECT_EQ(Ops(), (Seq{FakeOp::ScannerOpen, FakeOp::ReaderQrCode}));
+  EXPECT_EQ(ArgsOf(CallsOf(FakeOp::ReaderQrCode).at(0)), (std::vector<int32_t>{8, 20}));
 
   FakeDevice_Reset();
   Script(FakeOp::DevOpen, Status(-2));
@@ -122,11 +122,11 @@ TEST_F(QrTest, TextLengthsOnBothPaths) {
   FakeAnswer unterminated = Bytes(std::vector<uint8_t>(overlong.begin(), overlong.end()));
   for (bool scanner : {true, false}) {
     SCOPED_TRACE(scanner ? "scanner" : "reader");
-    const FakeOp read = scanner ? FakeOp::HyGetCode : FakeOp::GetTwoDimensionCode;
+    const FakeOp read = scanner ? FakeOp::ScannerQrCode : FakeOp::ReaderQrCode;
     auto run = [&](const FakeAnswer& answer) {
       FakeDevice_Reset();
       text.fill('#');
-      if (scanner) Script(FakeOp::HyOpen, Status(kScanner));
+      if (scanner) Script(FakeOp::ScannerOpen, Status(kScanner));
       Script(read, answer);
       return Read(0);
     };
@@ -139,7 +139,7 @@ TEST_F(QrTest, TextLengthsOnBothPaths) {
 
     EXPECT_EQ(run(unterminated), -200102);
     EXPECT_TRUE(Untouched());
-    EXPECT_EQ(Ops().back(), scanner ? FakeOp::HyClose : FakeOp::DevClose);
+    EXPECT_EQ(Ops().back(), scanner ? FakeOp::ScannerClose : FakeOp::DevClose);
   }
 }
 

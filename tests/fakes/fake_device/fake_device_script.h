@@ -9,19 +9,10 @@
 #include <cstdint>
 
 #include "callconv.h"
+#include "device_operations.h"
 
-enum class FakeOp : int32_t {
-  DevOpen, DevClose, DevBeep,
-  RfActivate, RfTransceive, RfHaltCpu, RfFind, RfHalt,
-  SamReset, SamTransceive, SamRelease,
-  M1Authenticate, M1Read, M1Write, M1InitValue, M1ReadValue, M1Increment, M1Decrement, M1Transfer, M1Restore,
-  PadLoadMainKey, PadLoadWorkKey, PadSelectWorkKey, PadSetPinLength, PadSetTimeout, PadReadPlainPin,
-  PadReadPinBlock, PadSetMode,
-  IdSetPhotoPath, IdReadCard, IdGetCardInfo, GetFileBase64, DeleteOutputFile, DeleteAllPicture,
-  GetTwoDimensionCode,
-  HyOpen, HyBacklight, HyGetCode, HyClose,
-  Count
-};
+// The operations, as the one list of device operations names them.
+using FakeOp = devops::Operation;
 
 constexpr int kFakeDataCapacity = 1100;
 constexpr int kFakeCapturedCapacity = 256;

@@ -168,17 +168,17 @@ int32_t CARD_CALL IDCard_GetCardInfo(int32_t handle, int32_t item, char* text) {
 }
 
 int32_t CARD_CALL GetFileBase64Buffer(const char* path, char* base64) {
-  const FakeAnswer a = Record(FakeOp::GetFileBase64, {}, path, TextBytes(path));
+  const FakeAnswer a = Record(FakeOp::IdFileToBase64, {}, path, TextBytes(path));
   WriteData(a, base64, kOpenEnded);
   return a.result;
 }
 
-int32_t CARD_CALL DeleteOutputFile(void) { return Record(FakeOp::DeleteOutputFile, {}).result; }
+int32_t CARD_CALL DeleteOutputFile(void) { return Record(FakeOp::IdDeleteOutputFile, {}).result; }
 
-int32_t CARD_CALL DeleteAllPicture(void) { return Record(FakeOp::DeleteAllPicture, {}).result; }
+int32_t CARD_CALL DeleteAllPicture(void) { return Record(FakeOp::IdDeleteAllPicture, {}).result; }
 
 int32_t CARD_CALL GetTwoDimensionCode(int32_t handle, int32_t scanParam, char* text) {
-  const FakeAnswer a = Record(FakeOp::GetTwoDimensionCode, {handle, scanParam});
+  const FakeAnswer a = Record(FakeOp::ReaderQrCode, {handle, scanParam});
   WriteData(a, text, kQrTextSize);
   return a.result;
 }

@@ -7,17 +7,17 @@ constexpr int32_t kQrTextSize = 1024;
 }
 
 int32_t CARD_CALL hy_open_device(int32_t port, int32_t baud) {
-  return fakedev::Record(FakeOp::HyOpen, {port, baud}).result;
+  return fakedev::Record(FakeOp::ScannerOpen, {port, baud}).result;
 }
 
 int32_t CARD_CALL hy_set_scaner_backlight(int32_t handle, int32_t on) {
-  return fakedev::Record(FakeOp::HyBacklight, {handle, on}).result;
+  return fakedev::Record(FakeOp::ScannerBacklight, {handle, on}).result;
 }
 
 int32_t CARD_CALL hy_GetTwoDimensionCode(int32_t handle, int32_t scanParam, char* text) {
-  const FakeAnswer a = fakedev::Record(FakeOp::HyGetCode, {handle, scanParam});
+  const FakeAnswer a = fakedev::Record(FakeOp::ScannerQrCode, {handle, scanParam});
   fakedev::WriteData(a, text, kQrTextSize);
   return a.result;
 }
 
-int32_t CARD_CALL hy_close_device(int32_t handle) { return fakedev::Record(FakeOp::HyClose, {handle}).result; }
+int32_t CARD_CALL hy_close_device(int32_t handle) { return fakedev::Record(FakeOp::ScannerClose, {handle}).result; }
