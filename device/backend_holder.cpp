@@ -5,6 +5,9 @@
 #include <string>
 
 #include "builtin_profile.h"
+#include "pcsc.h"
+#include "pcsc_backend.h"
+#include "pcsc_settings.h"
 #include "device_config.h"
 #include "profile_loader.h"
 #include "simulator_backend.h"
@@ -17,6 +20,7 @@ struct Holder {
   std::mutex lock;
   std::unique_ptr<DeviceBackend> backend;
   DeviceSelection selection;
+  pcsc::PcscSettings pcscSettings;
   bool failed = false;       // the selection could not be used
   uint64_t failedStamp = 0;  // its profile file as it was then
 };
@@ -34,9 +38,11 @@ void Report(const std::string& message) { std::fprintf(stderr, "device stand-in:
 std::unique_ptr<DeviceBackend> BuildBackend(const DeviceSelection& s, bool* failed) {
   *failed = false;
   if (s.kind == BackendKind::None) return std::make_unique<UnattachedBackend>();
+  if (s.kind == BackendKind::Pcsc)
+    return std::make_unique<pcsc::PcscBackend>(plat::pcsc::SystemFunctions(), TheHolder().pcscSettings);
   if (s.kind == BackendKind::Unknown) {
     Report(std::string(s.origin.data()) + ": device_config.backend: unknown backend \"" + s.backendName.data() +
-           "\" (simulator or none)");
+           "\" (simulator, pcsc or none)");
     *failed = true;
     return std::make_unique<UnattachedBackend>();
   }
@@ -66,6 +72,12 @@ void RefreshBackend() {
   Holder& h = TheHolder();
   if (h.backend && h.backend->HasOpenHandles()) return;
   DeviceSelection s = ReadDeviceSelection();
+  // The readers' names apply from the next session too.
+  if (s.kind == BackendKind::Pcsc) {
+    pcsc::PcscSettings settings = pcsc::ReadPcscSettings();
+    if (h.backend && s.SameAs(h.selection) && !settings.SameAs(h.pcscSettings)) h.selection = DeviceSelection();
+    h.pcscSettings = settings;
+  }
   if (h.backend && s.SameAs(h.selection)) {
     // A profile is read once per name; one that could not be used is tried
     // again when its file has changed.

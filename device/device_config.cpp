@@ -32,6 +32,7 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
 
 BackendKind KindOf(const char* name) {
   if (name[0] == '\0' || EqualsIgnoringCase(name, "simulator")) return BackendKind::Simulator;
+  if (EqualsIgnoringCase(name, "pcsc")) return BackendKind::Pcsc;
   if (EqualsIgnoringCase(name, "none")) return BackendKind::None;
   return BackendKind::Unknown;
 }

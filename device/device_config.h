@@ -8,7 +8,8 @@
 // (the current directory for the environment and the local file). With the
 // environment set and an absolute profile name, no file is touched here: an
 // open costs two environment look-ups.
-// backend: "simulator" (the default) or "none" (a reader that is not there).
+// backend: "simulator" (the default), "pcsc" (real readers through PC/SC,
+// see pcsc/pcsc_settings.h) or "none" (a reader that is not there).
 // No profile: the built-in sample profile.
 #pragma once
 
@@ -17,7 +18,7 @@
 
 namespace device {
 
-enum class BackendKind { Simulator, None, Unknown };
+enum class BackendKind { Simulator, Pcsc, None, Unknown };
 
 struct DeviceSelection {
   BackendKind kind = BackendKind::Simulator;

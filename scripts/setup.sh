@@ -9,6 +9,7 @@ packages=(
   wine wine64
   libgcrypt20-dev libgcrypt-mingw-w64-dev nlohmann-json3-dev
   locales fonts-wqy-zenhei
+  pcscd libpcsclite-dev vsmartcard-vpcd util-linux iproute2
 )
 
 missing=()

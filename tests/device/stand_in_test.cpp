@@ -161,8 +161,8 @@ TEST_F(StandIn, UnusableConfigurationIsReportedAndOpensNothing) {
     const char* profile;
     const char* message;
   } cases[] = {
-      {"[device_config]\nbackend=pcsc\n", nullptr,
-       ".\\CardReader_QK.INI: device_config.backend: unknown backend \"pcsc\" (simulator or none)"},
+      {"[device_config]\nbackend=serial\n", nullptr,
+       ".\\CardReader_QK.INI: device_config.backend: unknown backend \"serial\" (simulator, pcsc or none)"},
       {"[device_config]\nprofile=bad.json\n", "{\"card\": {\"uid\": \"0102030\", \"atr\": \"3B00\"}}",
        "bad.json: card.uid: odd number of hexadecimal digits"},
       {"[device_config]\nprofile=missing.json\n", nullptr, "missing.json: cannot be opened"},

@@ -1,0 +1,57 @@
+// One reader's card, as the stand-in drives it: connect or reset it, take its
+// answer to reset from the reader, exchange commands with it, let it go.
+// Every failure that means the card is no longer there closes the connection,
+// so that the next activation starts afresh.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pcsc.h"
+#include "pcsc_settings.h"
+
+namespace device {
+namespace pcsc {
+
+using namespace plat::pcsc;
+
+class CardChannel {
+ public:
+  // The reader this channel drives, for the session of context; an empty
+  // name leaves the channel without a reader.
+  void Attach(Functions* functions, Context context, const char* readerName);
+  void Detach();
+  bool HasReader() const { return reader_[0] != '\0'; }
+  bool Connected() const { return connected_; }
+  const char* reader() const { return reader_.data(); }
+
+  // Connects to the card, or resets it when connected (warm reset; cold when
+  // unpower is set), and reads its answer to reset into atr (up to capacity
+  // bytes).
+  Result Activate(bool unpower, uint8_t* atr, size_t capacity, size_t* atrLength);
+  // Sends command and receives the card's answer, its status word last, into
+  // response (up to capacity bytes). An answer without a status word is an
+  // error. A card reset by someone else is reconnected once and the command
+  // sent again; a T=0 card's 6C xx is answered by sending the command again
+  // with Le xx. 61 xx is left to the caller, which fetches the rest.
+  Result Exchange(const uint8_t* command, size_t commandLength, uint8_t* response, size_t capacity,
+                  size_t* responseLength);
+  // Ends the connection, leaving the card as disposition says.
+  void Release(uint32_t disposition);
+
+ private:
+  Result Transmit(const uint8_t* command, size_t commandLength, uint8_t* response, size_t capacity,
+                  size_t* responseLength);
+  // After a failure: a card that is gone ends the connection.
+  Result Failed(Result result);
+
+  Functions* functions_ = nullptr;
+  Context context_ = 0;
+  ReaderName reader_{};
+  Card card_ = 0;
+  uint32_t protocol_ = 0;
+  bool connected_ = false;
+};
+
+}  // namespace pcsc
+}  // namespace device

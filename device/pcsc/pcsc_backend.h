@@ -1,0 +1,75 @@
+// The pcsc backend: real readers through PC/SC. One reader serves the
+// contactless field (activation, exchanges, halt), up to four others the PSAM
+// slots (reset, exchanges, release); which ones, the configuration says (see
+// pcsc_settings.h). Port and speed of the open are not used: PC/SC knows its
+// readers. Operations a PC/SC reader cannot do answer "not supported".
+//
+// A session lasts from the open that finds nothing open to the close of the
+// last handle: its PC/SC context, the readers chosen at its start and their
+// connections live that long.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "backend.h"
+#include "bounded_functions.h"
+#include "card_channel.h"
+#include "pcsc.h"
+#include "pcsc_settings.h"
+#include "reader_choice.h"
+
+namespace device {
+namespace pcsc {
+
+class PcscBackend final : public DeviceBackend {
+ public:
+  // functions outlives the backend. With a bound in the settings, card
+  // operations run on a worker thread and are given up after it.
+  PcscBackend(Functions& functions, const PcscSettings& settings);
+  ~PcscBackend() override;
+
+  bool HasOpenHandles() const override;
+
+  int32_t DevOpen(int32_t port, int32_t baud) override;
+  int32_t DevClose(int32_t handle) override;
+  int32_t RfActivate(int32_t handle, int32_t mode, uint8_t* serial, uint8_t* answer, uint8_t* answerLength) override;
+  int32_t RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
+                       uint16_t* responseLength) override;
+  int32_t RfHaltCpu(int32_t handle) override;
+  int32_t RfFind(int32_t handle, int32_t mode, uint8_t* serial) override;
+  int32_t RfHalt(int32_t handle) override;
+  int32_t SamReset(int32_t handle, int32_t slot, int32_t param, uint8_t* answer, uint8_t* answerLength) override;
+  int32_t SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength,
+                        uint8_t* response, uint16_t* responseLength) override;
+  int32_t SamRelease(int32_t handle, int32_t slot) override;
+
+ private:
+  static constexpr int kHandleCount = 8;
+
+  bool StartSession();
+  void EndSession();
+  bool Open(int32_t handle) const;
+  CardChannel* Slot(int32_t slot);
+  // Reads the card's serial number (GET DATA of the UID) into serial.
+  void ReadSerial(uint8_t* serial);
+  int32_t Exchange(CardChannel& channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
+                   uint16_t* responseLength);
+  void Report(const char* message);
+
+  std::unique_ptr<BoundedFunctions> bounded_;
+  Functions* functions_;
+  PcscSettings settings_;
+  Context context_ = 0;
+  bool inSession_ = false;
+  std::array<char, 4096> readerNames_{};
+  CardChannel card_;
+  std::array<CardChannel, kSlotCount> slots_;
+  std::array<int32_t, kHandleCount> handles_{};
+  int32_t lastHandle_ = 0;
+  std::array<char, 256> lastReport_{};
+};
+
+}  // namespace pcsc
+}  // namespace device

@@ -1,0 +1,5 @@
+// pcsc-lite's client headers (their folder, /usr/include/PCSC, is on the
+// include path: they include each other by bare name).
+#pragma once
+
+#include <winscard.h>
