@@ -8,14 +8,16 @@
 #   bash scripts/run.sh --profile NAME|PATH   another profile: a sample name such as
 #                                             social-security-card, or a file
 #   bash scripts/run.sh --qr                  read a QR code instead of the card
+#   bash scripts/run.sh --backend pcsc        read the card on a real PC/SC reader
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-usage() { sed -n '7,10p' "$0" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '7,11p' "$0" | sed 's/^# \{0,1\}//'; }
 
 profile=""
 mode=""
+backend=""
 while (($#)); do
   case "$1" in
     --profile)
@@ -24,6 +26,11 @@ while (($#)); do
       shift 2
       ;;
     --qr) mode="--qr"; shift ;;
+    --backend)
+      [[ $# -ge 2 ]] || { usage; exit 2; }
+      backend=$2
+      shift 2
+      ;;
     -h | --help) usage; exit 0 ;;
     *) echo "run: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -34,7 +41,12 @@ cmake --preset linux-release >/dev/null
 cmake --build --preset linux-release --target cardread -j2 >/dev/null
 
 unset CARD_DEVICE_BACKEND CARD_SIM_PROFILE
-if [[ -n $profile ]]; then
+if [[ -n $backend ]]; then
+  # pcsc: the readers come from [device_config] of the Windows directory's
+  # CardReader_QK.INI ($WINDIR, else /etc) when it names any (README).
+  export CARD_DEVICE_BACKEND=$backend
+  echo "backend: $backend"
+elif [[ -n $profile ]]; then
   # A bare name is one of the samples.
   if [[ ! -f $profile && $profile != */* ]]; then
     profile=$root/profiles/${profile%.json}.json

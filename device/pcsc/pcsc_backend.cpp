@@ -12,6 +12,8 @@ namespace {
 namespace status = cardsim::status;
 
 constexpr uint8_t kGetUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
+constexpr size_t kBlockSize = 16;
+constexpr size_t kKeySize = 6;
 
 // The device status that stands for a PC/SC result.
 int32_t StatusOf(Result result) {
@@ -230,6 +232,46 @@ int32_t PcscBackend::SamRelease(int32_t handle, int32_t slot) {
   if (channel == nullptr) return status::kBadArgument;
   channel->Release(kUnpowerCard);
   return status::kOk;
+}
+
+int32_t PcscBackend::StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity) {
+  uint8_t answer[kBlockSize + 2];
+  size_t n = 0;
+  Result r = card_.Exchange(command, length, answer, sizeof answer, &n);
+  if (r != kSuccess) return StatusOf(r);
+  if (answer[n - 2] != 0x90 || answer[n - 1] != 0x00 || n - 2 != capacity) return status::kRefused;
+  if (capacity > 0) std::memcpy(data, answer, capacity);
+  return status::kOk;
+}
+
+int32_t PcscBackend::M1Authenticate(int32_t handle, int32_t keyType, int32_t block, const uint8_t* key) {
+  if (!Open(handle)) return status::kNoDevice;
+  if (key == nullptr || (keyType != 0 && keyType != 1) || block < 0 || block > 0xFF) return status::kBadArgument;
+  // The key goes into the reader's volatile key 0, which then opens the block's sector.
+  uint8_t load[5 + kKeySize] = {0xFF, 0x82, 0x00, 0x00, kKeySize};
+  std::memcpy(load + 5, key, kKeySize);
+  int32_t s = StorageCommand(load, sizeof load, nullptr, 0);
+  volatile uint8_t* wipe = load;  // a wipe the compiler keeps
+  for (size_t i = 0; i < sizeof load; ++i) wipe[i] = 0;
+  if (s != status::kOk) return s;
+  const uint8_t authenticate[] = {0xFF, 0x86, 0x00, 0x00, 0x05, 0x01, 0x00, static_cast<uint8_t>(block),
+                                  static_cast<uint8_t>(keyType == 0 ? 0x60 : 0x61), 0x00};
+  return StorageCommand(authenticate, sizeof authenticate, nullptr, 0);
+}
+
+int32_t PcscBackend::M1Read(int32_t handle, int32_t block, uint8_t* data) {
+  if (!Open(handle)) return status::kNoDevice;
+  if (data == nullptr || block < 0 || block > 0xFF) return status::kBadArgument;
+  const uint8_t read[] = {0xFF, 0xB0, 0x00, static_cast<uint8_t>(block), kBlockSize};
+  return StorageCommand(read, sizeof read, data, kBlockSize);
+}
+
+int32_t PcscBackend::M1Write(int32_t handle, int32_t block, const uint8_t* data) {
+  if (!Open(handle)) return status::kNoDevice;
+  if (data == nullptr || block < 0 || block > 0xFF) return status::kBadArgument;
+  uint8_t update[5 + kBlockSize] = {0xFF, 0xD6, 0x00, static_cast<uint8_t>(block), kBlockSize};
+  std::memcpy(update + 5, data, kBlockSize);
+  return StorageCommand(update, sizeof update, nullptr, 0);
 }
 
 }  // namespace pcsc

@@ -44,6 +44,12 @@ class PcscBackend final : public DeviceBackend {
   int32_t SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength,
                         uint8_t* response, uint16_t* responseLength) override;
   int32_t SamRelease(int32_t handle, int32_t slot) override;
+  // Memory cards through the PC/SC storage-card commands (load key FF 82,
+  // authenticate FF 86, read FF B0, update FF D6). Value blocks have no such
+  // commands: those operations stay "not supported".
+  int32_t M1Authenticate(int32_t handle, int32_t keyType, int32_t block, const uint8_t* key) override;
+  int32_t M1Read(int32_t handle, int32_t block, uint8_t* data) override;
+  int32_t M1Write(int32_t handle, int32_t block, const uint8_t* data) override;
 
  private:
   static constexpr int kHandleCount = 8;
@@ -57,6 +63,9 @@ class PcscBackend final : public DeviceBackend {
   int32_t Exchange(CardChannel& channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
                    uint16_t* responseLength);
   void Report(const char* message);
+  // Sends a storage-card command to the card; the data before 90 00 go to
+  // data (up to capacity bytes). kRefused when the card answers otherwise.
+  int32_t StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity);
 
   std::unique_ptr<BoundedFunctions> bounded_;
   Functions* functions_;

@@ -319,11 +319,43 @@ TEST_F(PcscBackendTest, PsamSlotsOnTheirReaders) {
   b->DevClose(h);
 }
 
+// A memory card through the PC/SC storage-card commands.
+TEST_F(PcscBackendTest, MemoryCardThroughStorageCommands) {
+  Bytes loaded;
+  fake_.readers[0].card = [&](const Bytes& c) {
+    if (c.size() == 11 && c[1] == 0x82) {
+      loaded.assign(c.begin() + 5, c.end());
+      return Hex("90 00");
+    }
+    if (c[1] == 0x86) return loaded == Hex("A0 A1 A2 A3 A4 A5") && c[8] == 0x60 ? Hex("90 00") : Hex("63 00");
+    if (c == Hex("FF B0 00 04 10")) return Hex("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 90 00");
+    if (c.size() == 21 && c[1] == 0xD6) return Hex("90 00");
+    return Hex("6A 81");
+  };
+  auto b = Backend();
+  int32_t h = b->DevOpen(100, 115200);
+  uint8_t serial[10];
+  ASSERT_EQ(b->RfFind(h, 1, serial), status::kOk);
+  const Bytes keyA = Hex("A0 A1 A2 A3 A4 A5");
+  ASSERT_EQ(b->M1Authenticate(h, 0, 4, keyA.data()), status::kOk);
+  EXPECT_EQ(fake_.calls[fake_.calls.size() - 2], "Transmit Desk reader PICC 0 FF82000006A0A1A2A3A4A5");
+  EXPECT_EQ(fake_.calls.back(), "Transmit Desk reader PICC 0 FF860000050100046000");
+  EXPECT_EQ(b->M1Authenticate(h, 1, 4, keyA.data()), status::kRefused) << "key B is another key";
+  uint8_t block[16];
+  ASSERT_EQ(b->M1Read(h, 4, block), status::kOk);
+  EXPECT_EQ(Bytes(block, block + 16), Hex("00 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F"));
+  EXPECT_EQ(b->M1Write(h, 4, block), status::kOk);
+  EXPECT_EQ(fake_.calls.back(), "Transmit Desk reader PICC 0 FFD6000410000102030405060708090A0B0C0D0E0F");
+  EXPECT_EQ(b->M1Read(h, 5, block), status::kRefused);
+  b->DevClose(h);
+}
+
 TEST_F(PcscBackendTest, OperationsAReaderCannotDoAreNotSupported) {
   auto b = Backend();
   int32_t h = b->DevOpen(100, 115200);
-  uint8_t block[16];
-  EXPECT_EQ(b->M1Read(h, 4, block), 0x00FE);
+  int32_t value = 0;
+  EXPECT_EQ(b->M1ReadValue(h, 4, &value), 0x00FE);
+  EXPECT_EQ(b->M1Increment(h, 4, 1), 0x00FE);
   EXPECT_EQ(b->PadSetMode(1), 0x00FE);
   EXPECT_EQ(b->ScannerOpen(100, 9600), 0);
   EXPECT_EQ(b->DevClose(h), status::kOk);
