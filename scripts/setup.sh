@@ -58,7 +58,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if ((${#missing[@]})); then
+if ((${#missing[@]} == 0)); then
+  echo "setup: the ${#packages[@]} packages are installed"
+else
   if ((EUID != 0)); then
     echo "setup: missing packages: ${missing[*]}" >&2
     echo "setup: installing them needs root: run this script as root (or install them with apt-get)" >&2
