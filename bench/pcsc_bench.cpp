@@ -25,7 +25,7 @@
 
 #include "callconv.h"
 #include "pcsc.h"
-#include "platform.h"
+#include "library.h"
 #include "virtual_readers.h"
 
 extern char** environ;

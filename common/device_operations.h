@@ -20,8 +20,8 @@
   /* @1: a handle; above 0xFFFFFF00 taken as unsigned means the open failed */                                \
   X(DevOpen, dev_open, ReaderHandle, (int32_t port, int32_t baud), (port, baud))                              \
   X(DevClose, dev_close, Status, (int32_t handle), (handle))                                      /* @2 */    \
-  X(DevBeep, dev_beep, Status, (int32_t handle, int32_t time, int32_t time2, int32_t count),                  \
-    (handle, time, time2, count))                                                                 /* @5 */    \
+  X(DevBeep, dev_beep, Status, (int32_t handle, int32_t time, int32_t timePlusTen, int32_t count),            \
+    (handle, time, timePlusTen, count))                                                                 /* @5 */    \
   /* @18: find and activate; serial is 10 bytes, answer the answer to reset (up to 255 bytes) */              \
   X(RfActivate, rf_activate, Status,                                                                          \
     (int32_t handle, int32_t mode, uint8_t* serial, uint8_t* answer, uint8_t* answerLength),                  \
@@ -59,18 +59,19 @@
   X(M1Transfer, m1_transfer, Status, (int32_t handle, int32_t block), (handle, block))            /* @41 */   \
   X(M1Restore, m1_restore, Status, (int32_t handle, int32_t block), (handle, block))              /* @43 */   \
   /* PIN pad; pinText and pinHex are 100-byte areas, capacity the size of pinText */                          \
-  X(PadLoadMainKey, pad_load_main_key, Status, (int32_t handle, int32_t a, int32_t b, int32_t c),             \
-    (handle, a, b, c))                                                                            /* @118 */  \
+  X(PadLoadMainKey, pad_load_main_key, Status, (int32_t handle, int32_t value1, int32_t value2, int32_t value3), \
+    (handle, value1, value2, value3))                                                                            /* @118 */  \
   X(PadLoadWorkKey, pad_load_work_key, Status, /* @119 */                                                     \
-    (int32_t handle, int32_t keyType, int32_t a, int32_t b, const char* keyHex), (handle, keyType, a, b, keyHex)) \
-  X(PadSelectWorkKey, pad_select_work_key, Status, (int32_t handle, int32_t a, int32_t b),                    \
-    (handle, a, b))                                                                               /* @120 */  \
+    (int32_t handle, int32_t keyType, int32_t value1, int32_t value2, const char* keyHex),                    \
+    (handle, keyType, value1, value2, keyHex))                                                                \
+  X(PadSelectWorkKey, pad_select_work_key, Status, (int32_t handle, int32_t selector1, int32_t selector2),    \
+    (handle, selector1, selector2))                                                                               /* @120 */  \
   X(PadSetPinLength, pad_set_pin_length, Status, (int32_t handle, int32_t length), (handle, length)) /* @121 */ \
   X(PadSetTimeout, pad_set_timeout, Status, (int32_t handle, int32_t seconds), (handle, seconds)) /* @122 */  \
   X(PadReadPlainPin, pad_read_plain_pin, Status, (int32_t handle, int32_t capacity, char* pinText),           \
     (handle, capacity, pinText))                                                                  /* @123 */  \
-  X(PadReadPinBlock, pad_read_pin_block, Status, (int32_t handle, int32_t a, int32_t b, char* pinHex),        \
-    (handle, a, b, pinHex))                                                                       /* @124 */  \
+  X(PadReadPinBlock, pad_read_pin_block, Status, (int32_t handle, int32_t value1, int32_t value2, char* pinHex), \
+    (handle, value1, value2, pinHex))                                                                       /* @124 */  \
   X(PadSetMode, pad_set_mode, Status, (int32_t mode), (mode))                                     /* @127 */  \
   /* identity-card module (workArea: 4000 bytes) and the reader's QR function (text: 1024 bytes) */           \
   X(IdSetPhotoPath, IDCard_SetPhotoPath, Status, (const char* photoDir), (photoDir))                          \

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "profile_file.h"
 
 namespace device {
 namespace pcsc {
