@@ -4,6 +4,7 @@
 #include "handshake.h"
 #include "platform.h"
 #include "reader_api.h"
+#include "traced_driver.h"
 
 namespace cardapp {
 namespace {
@@ -52,6 +53,7 @@ bool ModuleAttach() {
     UnloadDriver();
     return false;
   }
+  TraceDriverCalls(g_api);
   if (g_api.config(handshake::kNumber1, handshake::kNumber2, handshake::kNumber3, handshake::kText1,
                    handshake::kText2, handshake::kNumber4, handshake::kText3, handshake::kNumber5) != 0) {
     UnloadDriver();
