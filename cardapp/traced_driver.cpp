@@ -6,6 +6,7 @@
 #include "trace.h"
 
 namespace cardapp {
+namespace trace = common::trace;
 namespace {
 
 // The driver's own entry points, as bound.

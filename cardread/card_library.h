@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "cardapp.h"
-#include "platform.h"
+#include "library.h"
 
 namespace cardread {
 

@@ -7,7 +7,7 @@
 
 #include "card_library.h"
 #include "file_paths.h"
-#include "platform.h"
+#include "profile_file.h"
 
 namespace cardread {
 namespace {

@@ -103,7 +103,7 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
     } else if (name == "--trace") {
       options->traceLevels = inlineValue ? value : "all";
       uint32_t mask = 0;
-      if (!trace::ParseLevels(options->traceLevels.c_str(), &mask)) {
+      if (!common::trace::ParseLevels(options->traceLevels.c_str(), &mask)) {
         *error = "--trace takes names (calls,apdus,device,all) or a number, not '" + value + "'";
         return false;
       }

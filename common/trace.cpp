@@ -7,9 +7,9 @@
 #include <cstring>
 
 #include "environment.h"
-#include "platform.h"
+#include "profile_file.h"
 
-namespace trace {
+namespace common::trace {
 
 uint32_t g_levels = 0;
 
@@ -114,4 +114,4 @@ void DescribeAnswer(const uint8_t* answer, int32_t length, char* out, uint32_t s
                 answer[length - 1]);
 }
 
-}  // namespace trace
+}  // namespace common::trace

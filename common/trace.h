@@ -14,7 +14,7 @@
 
 #include "trace_levels.h"
 
-namespace trace {
+namespace common::trace {
 
 extern uint32_t g_levels;
 
@@ -41,4 +41,4 @@ void DescribeCommand(const uint8_t* command, int32_t length, char* out, uint32_t
 // An answer as the length of its data and its status word.
 void DescribeAnswer(const uint8_t* answer, int32_t length, char* out, uint32_t size);
 
-}  // namespace trace
+}  // namespace common::trace

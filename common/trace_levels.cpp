@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace trace {
+namespace common::trace {
 namespace {
 
 bool NameMask(const char* name, size_t length, uint32_t* mask) {
@@ -47,4 +47,4 @@ bool ParseLevels(const char* text, uint32_t* mask) {
   return true;
 }
 
-}  // namespace trace
+}  // namespace common::trace

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace trace {
+namespace common::trace {
 
 constexpr uint32_t kCalls = 1;   // one line per driver entry point the card library calls
 constexpr uint32_t kApdus = 2;   // one line per command and answer at either exchange point
@@ -15,4 +15,4 @@ constexpr uint32_t kAll = kCalls | kApdus | kDevice;
 // *mask is then left alone. Never allocates.
 bool ParseLevels(const char* text, uint32_t* mask);
 
-}  // namespace trace
+}  // namespace common::trace

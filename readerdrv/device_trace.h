@@ -8,6 +8,7 @@
 #include "trace.h"
 
 namespace readerdrv {
+namespace trace = common::trace;
 
 // A start time when the trace wants device lines or APDUs, else 0.
 inline int64_t DeviceTraceStart() {

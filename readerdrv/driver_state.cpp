@@ -1,6 +1,6 @@
 #include "driver_state.h"
 
-#include "platform.h"
+#include "module_entry.h"
 #include "trace.h"
 
 namespace readerdrv {
@@ -15,6 +15,6 @@ DriverState g_state = {};
 bool ModuleAttach() {
   readerdrv::g_state.keysMode0 = {};
   readerdrv::g_state.keysMode4 = {};
-  trace::Configure("readerdrv");
+  common::trace::Configure("readerdrv");
   return true;
 }

@@ -14,16 +14,16 @@
 
 // The card library binds thirteen of these through the types of
 // reader_driver_api.h; a drifting argument list must not compile.
-static_assert(std::is_same_v<decltype(&Reader_Init), ReaderInitFn>);
-static_assert(std::is_same_v<decltype(&Reader_Exit), ReaderExitFn>);
-static_assert(std::is_same_v<decltype(&Reader_SearchCard), ReaderSearchCardFn>);
-static_assert(std::is_same_v<decltype(&Reader_Reset), ReaderResetFn>);
-static_assert(std::is_same_v<decltype(&Reader_ProReset), ReaderProResetFn>);
-static_assert(std::is_same_v<decltype(&Reader_ProHalt), ReaderProHaltFn>);
-static_assert(std::is_same_v<decltype(&Reader_ProCpuCommand), ReaderProCpuCommandFn>);
-static_assert(std::is_same_v<decltype(&Reader_CpuReset), ReaderCpuResetFn>);
-static_assert(std::is_same_v<decltype(&Reader_CpuApdu), ReaderCpuApduFn>);
-static_assert(std::is_same_v<decltype(&Reader_RemoveCard), ReaderRemoveCardFn>);
-static_assert(std::is_same_v<decltype(&Reader_SetCpuPara), ReaderSetCpuParaFn>);
-static_assert(std::is_same_v<decltype(&Reader_GetQrInfo), ReaderGetQrInfoFn>);
-static_assert(std::is_same_v<decltype(&Reader_Config), ReaderConfigFn>);
+static_assert(std::is_same_v<decltype(&Reader_Init), common::ReaderInitFn>);
+static_assert(std::is_same_v<decltype(&Reader_Exit), common::ReaderExitFn>);
+static_assert(std::is_same_v<decltype(&Reader_SearchCard), common::ReaderSearchCardFn>);
+static_assert(std::is_same_v<decltype(&Reader_Reset), common::ReaderResetFn>);
+static_assert(std::is_same_v<decltype(&Reader_ProReset), common::ReaderProResetFn>);
+static_assert(std::is_same_v<decltype(&Reader_ProHalt), common::ReaderProHaltFn>);
+static_assert(std::is_same_v<decltype(&Reader_ProCpuCommand), common::ReaderProCpuCommandFn>);
+static_assert(std::is_same_v<decltype(&Reader_CpuReset), common::ReaderCpuResetFn>);
+static_assert(std::is_same_v<decltype(&Reader_CpuApdu), common::ReaderCpuApduFn>);
+static_assert(std::is_same_v<decltype(&Reader_RemoveCard), common::ReaderRemoveCardFn>);
+static_assert(std::is_same_v<decltype(&Reader_SetCpuPara), common::ReaderSetCpuParaFn>);
+static_assert(std::is_same_v<decltype(&Reader_GetQrInfo), common::ReaderGetQrInfoFn>);
+static_assert(std::is_same_v<decltype(&Reader_Config), common::ReaderConfigFn>);

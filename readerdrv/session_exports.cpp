@@ -2,7 +2,7 @@
 // calls. The driver keeps no handle of its own.
 #include "device_api.h"
 #include "device_trace.h"
-#include "platform.h"
+#include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -16,7 +16,7 @@ int32_t CARD_CALL Reader_Init() {
   const int32_t handle = dev_open(settings.portIndex, settings.baudRate);
   if (start != 0) TraceDeviceOperation("dev_open", settings.portIndex, settings.baudRate, handle, start);
   // Unlike a per-call session, a caller's handle must be non-negative.
-  if (handle < 0) return kOpenFailed;
+  if (handle < 0) return common::kOpenReaderFailed;
   plat::PumpMessages();
   return handle;
 }
@@ -26,5 +26,5 @@ int32_t CARD_CALL Reader_Exit(int32_t handle) {
   const int64_t start = DeviceTraceStart();
   const int32_t status = dev_close(handle);
   if (start != 0) TraceDeviceOperation("dev_close", handle, 0, status, start);
-  return VendorFailed(status) ? kCloseFailed : kOk;
+  return VendorFailed(status) ? common::kCloseReaderFailed : common::kOk;
 }
