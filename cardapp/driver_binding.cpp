@@ -7,6 +7,7 @@
 #include "module_entry.h"
 #include "sockets.h"
 #include "library_state.h"
+#include "traced_driver.h"
 
 namespace cardapp {
 namespace {
@@ -55,6 +56,7 @@ bool ModuleAttach() {
     UnloadDriver();
     return false;
   }
+  TraceDriverCalls(g_state.api);
   if (g_state.api.config(common::handshake::kNumber1, common::handshake::kNumber2, common::handshake::kNumber3, common::handshake::kText1,
                    common::handshake::kText2, common::handshake::kNumber4, common::handshake::kText3, common::handshake::kNumber5) != 0) {
     UnloadDriver();

@@ -1,4 +1,5 @@
-// The three exports of the card library.
+// The three exports of the card library, as the public header declares them.
+#include "cardapp.h"
 #include "card_session.h"
 #include "holder_info.h"
 #include "messages.h"
