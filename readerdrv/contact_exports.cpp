@@ -17,10 +17,8 @@ using namespace readerdrv;
 
 namespace {
 // The reader reports the answer's length in one byte, so a work buffer of 255
-// bytes takes whatever it writes. Callers size their buffers for 200 bytes,
-// so a longer answer is refused rather than copied.
+// bytes takes whatever it writes.
 constexpr size_t kResetWorkSize = 255;
-constexpr uint32_t kLongestContactAnswer = 200;
 }  // namespace
 
 int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused, int32_t parameter) {
@@ -41,7 +39,7 @@ int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer)
   if (VendorFailed(sam_reset(handle, vendorSlot, ResetParameterFor(g_state.cpuParameter), work.data(),
                              &answerLength)))
     return kContactResetFailed;
-  if (answerLength > kLongestContactAnswer) return kContactResetFailed;
+  if (answerLength > kLongestAnswerToReset) return kContactResetFailed;
   std::memcpy(answer, work.data(), answerLength);
   return answerLength;
 }

@@ -50,6 +50,7 @@ int32_t CARD_CALL Reader_ProReset(int32_t handle, uint8_t* answer) {
   if (answer == nullptr) return kBadParameter;
   plat::PumpMessages();
   const uint32_t length = g_state.keptAnswer.length;
+  if (length > kLongestAnswerToReset) return kCardResetFailed;
   std::memcpy(answer, g_state.keptAnswer.bytes.data(), length);
   return static_cast<int32_t>(length);
 }

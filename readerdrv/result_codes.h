@@ -15,6 +15,7 @@ constexpr int32_t kAuthenticationFailed = -200007;  // 验证扇区密码错误
 constexpr int32_t kReadBlockFailed = -200008;       // 读块数据错误
 constexpr int32_t kWriteBlockFailed = -200009;      // 写块数据错误
 constexpr int32_t kHaltFailed = -200012;            // 中止卡片错误
+constexpr int32_t kCardResetFailed = -200013;       // CPU卡复位错误
 constexpr int32_t kContactlessExchangeFailed = -200014;  // CPU卡通讯错误
 constexpr int32_t kInitValueFailed = -200015;       // 初始化块值错误
 constexpr int32_t kReadValueFailed = -200016;       // 钱包读值错误
@@ -31,6 +32,10 @@ constexpr int32_t kPadTimeoutFailed = -200061;      // 密码键盘输入超时
 constexpr int32_t kIdCardFailed = -200090;          // 读取身份证信息错误
 constexpr int32_t kBadParameter = -200099;          // 交易参数错误
 constexpr int32_t kQrFailed = -200102;              // 读取二维码信息错误
+
+// Callers hand the answer-to-reset entry points a buffer of 100 bytes; a
+// longer answer is refused with the entry point's reset code, nothing copied.
+constexpr uint32_t kLongestAnswerToReset = 100;
 
 // A card's final status word SW1 SW2 other than 90 00 comes back as
 // -(SW1 * 256 + SW2) minus one of these.
