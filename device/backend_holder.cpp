@@ -4,11 +4,11 @@
 #include <memory>
 #include <string>
 
-#include "builtin_profile.h"
 #include "device_config.h"
 #include "profile_loader.h"
 #include "simulator_backend.h"
 #include "unattached_backend.h"
+#include "unconfigured_reader.h"
 
 namespace device {
 namespace {
@@ -42,8 +42,8 @@ std::unique_ptr<DeviceBackend> BuildBackend(const DeviceSelection& s, bool* fail
   }
   std::string message;
   std::unique_ptr<cardsim::SimulatedReader> reader =
-      s.profile[0] == '\0' ? cardsim::LoadReader(cardsim::kBuiltinProfile, cardsim::kBuiltinProfileName, &message)
-                           : cardsim::LoadReaderFile(s.profile.data(), &message);
+      s.profile[0] == '\0' ? LoadUnconfiguredReader(&message) : cardsim::LoadReaderFile(s.profile.data(), &message);
+  if (!reader && message.empty()) return std::make_unique<UnattachedBackend>();
   if (!reader) {
     Report(message);
     *failed = true;
