@@ -1,5 +1,6 @@
 // The three exports of the card library.
 #include "card_session.h"
+#include "entry_lock.h"
 #include "holder_info.h"
 #include "messages.h"
 #include "platform.h"
@@ -8,9 +9,20 @@
 
 using namespace cardapp;
 
+namespace {
+// The session handle, the holder fields and the PSAM factors are one per
+// process: a read or QR call runs alone. A second thread waits its turn; a
+// call from a message handler that the driver's pump runs inside a call on
+// the same thread is refused (waiting there would never end).
+// CardGetErrMessage keeps no state and takes no lock.
+EntryLock g_entryLock;
+}  // namespace
+
 CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
   if (!plat::ModuleAttachSucceeded()) return kLibraryLoadError;
   if (info == nullptr) return kBadParameter;
+  const EntryGuard guard(g_entryLock);
+  if (guard.Refused()) return kNestedCallRefused;
   int32_t result = OpenCardSession();
   if (result < 0) {
     CloseCardSession();
@@ -24,6 +36,8 @@ CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
 CARD_API int32_t CARD_CALL CardGetQrInfo(int32_t scanParam, char* qrText) {
   if (!plat::ModuleAttachSucceeded()) return kLibraryLoadError;
   if (qrText == nullptr) return kBadParameter;
+  const EntryGuard guard(g_entryLock);
+  if (guard.Refused()) return kNestedCallRefused;
   return g_api.getQrInfo(g_readerHandle, scanParam, qrText);
 }
 

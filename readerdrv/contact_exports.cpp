@@ -7,6 +7,7 @@
 #include "card_exchange.h"
 #include "device_api.h"
 #include "driver_state.h"
+#include "entry_serialisation.h"
 #include "platform.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -22,6 +23,8 @@ constexpr size_t kResetWorkSize = 255;
 }  // namespace
 
 int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused, int32_t parameter) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   (void)handle;
   (void)slot;
   (void)unused;
@@ -30,6 +33,8 @@ int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused
 }
 
 int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   if (answer == nullptr) return kBadParameter;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
@@ -46,6 +51,8 @@ int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer)
 
 int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, uint8_t* command,
                                  uint8_t* response) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   if (command == nullptr || response == nullptr) return kBadParameter;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
@@ -57,6 +64,8 @@ int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, u
 }
 
 int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
   plat::PumpMessages();

@@ -6,6 +6,7 @@
 
 #include "device_api.h"
 #include "device_session.h"
+#include "entry_serialisation.h"
 #include "platform.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
@@ -63,6 +64,8 @@ bool ReadItemsAndPhoto(int32_t handle, const char* photoDir, const ItemTarget (&
 int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* info0, char* info1, char* info2,
                                     char* info3, char* info4, char* info5, char* info6, char* info8,
                                     char* photoBase64) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   const ItemTarget items[8] = {{0, info0, 31}, {1, info1, 4},  {2, info2, 10}, {3, info3, 9},
                                {4, info4, 100}, {5, info5, 19}, {6, info6, 80}, {8, info8, 9}};

@@ -5,6 +5,7 @@
 
 #include "device_api.h"
 #include "device_session.h"
+#include "entry_serialisation.h"
 #include "hex.h"
 #include "hex_to_bytes.h"
 #include "port_settings.h"
@@ -36,6 +37,8 @@ int32_t PreparePinEntry(int32_t handle) {
 }  // namespace
 
 int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t a, int32_t b, int32_t c) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   DeviceSession session(handle, ReadPortSettings());
   if (!session.ready()) return kOpenFailed;
   pad_set_mode(kPadModeKeyDownload);
@@ -45,6 +48,8 @@ int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t a, int32_t b, i
 
 int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t a, int32_t b,
                                          const uint8_t* userKey) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   // Key types 0 and 1 carry 8 and 16 key bytes; any other type gets an empty
   // key text, for the pad to refuse or ignore as it sees fit.
@@ -61,6 +66,8 @@ int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, in
 }
 
 int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t a, char* pinText) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   if (pinText == nullptr) return kBadParameter;
   {
@@ -77,6 +84,8 @@ int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t a, char* pinText) {
 }
 
 int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t a, int32_t b, int32_t c, int32_t d, uint8_t* pinBlock) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   if (pinBlock == nullptr) return kBadParameter;
   DeviceSession session(handle, settings);

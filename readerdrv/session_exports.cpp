@@ -1,6 +1,7 @@
 // Opening and closing the reader for a caller who keeps the handle between
 // calls. The driver keeps no handle of its own.
 #include "device_api.h"
+#include "entry_serialisation.h"
 #include "platform.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
@@ -10,6 +11,8 @@
 using namespace readerdrv;
 
 int32_t CARD_CALL Reader_Init() {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   const int32_t handle = dev_open(settings.portIndex, settings.baudRate);
   // Unlike a per-call session, a caller's handle must be non-negative.
@@ -19,6 +22,8 @@ int32_t CARD_CALL Reader_Init() {
 }
 
 int32_t CARD_CALL Reader_Exit(int32_t handle) {
+  const EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return kNestedCallRefused;
   plat::PumpMessages();
   return VendorFailed(dev_close(handle)) ? kCloseFailed : kOk;
 }

@@ -1,0 +1,10 @@
+#include "entry_serialisation.h"
+
+namespace readerdrv {
+
+EntryLock& DriverEntryLock() {
+  static EntryLock lock;
+  return lock;
+}
+
+}  // namespace readerdrv
