@@ -9,6 +9,7 @@ packages=(
   wine wine64
   libgcrypt20-dev libgcrypt-mingw-w64-dev nlohmann-json3-dev
   locales fonts-wqy-zenhei
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

@@ -23,3 +23,18 @@ source scripts/wine-env.sh
 wine_start
 trap wine_stop EXIT
 ctest --preset win64
+wine_stop
+trap - EXIT
+
+# Overlapping calls from several threads, under ThreadSanitizer: one test
+# program and the libraries it loads.
+echo "== build and test tsan (overlapping calls under ThreadSanitizer)"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan
+
+# Each fuzz target for a short fixed time over its seed corpus (clang's libFuzzer).
+echo "== build and run the fuzz targets (${CARD_FUZZ_SECONDS:-15} s each)"
+cmake --preset fuzz -DCARD_FUZZ_SECONDS="${CARD_FUZZ_SECONDS:-15}" >/dev/null
+cmake --build --preset fuzz
+ctest --preset fuzz
