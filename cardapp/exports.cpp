@@ -3,8 +3,9 @@
 #include "entry_lock.h"
 #include "holder_info.h"
 #include "messages.h"
-#include "platform.h"
-#include "reader_api.h"
+#include "callconv.h"
+#include "module_entry.h"
+#include "library_state.h"
 #include "result_codes.h"
 
 using namespace cardapp;
@@ -15,14 +16,14 @@ namespace {
 // call from a message handler that the driver's pump runs inside a call on
 // the same thread is refused (waiting there would never end).
 // CardGetErrMessage keeps no state and takes no lock.
-EntryLock g_entryLock;
+common::EntryLock g_entryLock;
 }  // namespace
 
 CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
-  if (!plat::ModuleAttachSucceeded()) return kLibraryLoadError;
-  if (info == nullptr) return kBadParameter;
-  const EntryGuard guard(g_entryLock);
-  if (guard.Refused()) return kNestedCallRefused;
+  if (!plat::ModuleAttachSucceeded()) return common::kLibraryLoadError;
+  if (info == nullptr) return common::kBadParameter;
+  const common::EntryGuard guard(g_entryLock);
+  if (guard.Refused()) return common::kNestedCallRefused;
   int32_t result = OpenCardSession();
   if (result < 0) {
     CloseCardSession();
@@ -34,11 +35,11 @@ CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
 }
 
 CARD_API int32_t CARD_CALL CardGetQrInfo(int32_t scanParam, char* qrText) {
-  if (!plat::ModuleAttachSucceeded()) return kLibraryLoadError;
-  if (qrText == nullptr) return kBadParameter;
-  const EntryGuard guard(g_entryLock);
-  if (guard.Refused()) return kNestedCallRefused;
-  return g_api.getQrInfo(g_readerHandle, scanParam, qrText);
+  if (!plat::ModuleAttachSucceeded()) return common::kLibraryLoadError;
+  if (qrText == nullptr) return common::kBadParameter;
+  const common::EntryGuard guard(g_entryLock);
+  if (guard.Refused()) return common::kNestedCallRefused;
+  return g_state.api.getQrInfo(g_state.readerHandle, scanParam, qrText);
 }
 
 CARD_API int32_t CARD_CALL CardGetErrMessage(int32_t code, char* message) {

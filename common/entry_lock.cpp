@@ -1,5 +1,7 @@
 #include "entry_lock.h"
 
+namespace common {
+
 EntryGuard::EntryGuard(EntryLock& lock) : lock_(lock) {
   const std::thread::id self = std::this_thread::get_id();
   // Only this thread ever stores its own id, so reading it back here cannot
@@ -15,3 +17,5 @@ EntryGuard::~EntryGuard() {
   lock_.owner_.store(std::thread::id(), std::memory_order_relaxed);
   lock_.mutex_.unlock();
 }
+
+}  // namespace common

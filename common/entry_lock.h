@@ -7,12 +7,10 @@
 #pragma once
 
 #include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 
-// The code of a refused nested call, "不支持该交易" in the catalogue.
-constexpr int32_t kNestedCallRefused = -200096;
+namespace common {
 
 class EntryLock {
  public:
@@ -35,10 +33,12 @@ class EntryGuard {
   EntryGuard& operator=(const EntryGuard&) = delete;
 
   // The call came from inside a running call on the same thread: it must
-  // return kNestedCallRefused and touch nothing.
+  // return kNestedCallRefused (result_codes.h) and touch nothing.
   bool Refused() const { return !held_; }
 
  private:
   EntryLock& lock_;
   bool held_ = false;
 };
+
+}  // namespace common

@@ -2,8 +2,8 @@
 
 namespace readerdrv {
 
-EntryLock& DriverEntryLock() {
-  static EntryLock lock;
+common::EntryLock& DriverEntryLock() {
+  static common::EntryLock lock;
   return lock;
 }
 

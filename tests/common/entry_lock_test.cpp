@@ -11,6 +11,9 @@
 
 namespace {
 
+using common::EntryGuard;
+using common::EntryLock;
+
 TEST(EntryLock, NestedCallOnTheSameThreadIsRefusedAndTheOuterCallKeepsTheLock) {
   EntryLock lock;
   auto outer = std::make_unique<EntryGuard>(lock);

@@ -21,7 +21,7 @@
 #include "fake_driver_control.h"
 #include "fuzz_check.h"
 #include "listed_codes.h"
-#include "platform.h"
+#include "library.h"
 
 namespace {
 

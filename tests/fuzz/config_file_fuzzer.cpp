@@ -18,7 +18,7 @@
 
 #include "decimal.h"
 #include "fuzz_check.h"
-#include "platform.h"
+#include "profile_file.h"
 
 namespace {
 
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   int64_t plain = 0;
   if (PlainDecimal(value.data(), &plain) && plain >= INT32_MIN)
-    FUZZ_CHECK(ParseDecimal32(value.data()) == plain, "the decimal conversion reads as atoi does");
+    FUZZ_CHECK(common::ParseDecimal32(value.data()) == plain, "the decimal conversion reads as atoi does");
   return 0;
 }

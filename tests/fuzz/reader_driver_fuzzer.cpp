@@ -21,7 +21,7 @@
 #include "fake_device_script.h"
 #include "fuzz_check.h"
 #include "listed_codes.h"
-#include "platform.h"
+#include "library.h"
 #include "readerdrv_exports.h"
 
 namespace {
