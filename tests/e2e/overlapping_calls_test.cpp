@@ -48,7 +48,11 @@ class OverlappingCalls : public ::testing::Test {
     device_ = std::make_unique<testsupport::LoadedLibrary>(testsupport::LibraryFileName("mt_32"));
     open_ = device_->Get<DevOpenFn>("dev_open");
     close_ = device_->Get<DevCloseFn>("dev_close");
-    ASSERT_TRUE(read_ && qr_ && open_ && close_);
+    ASSERT_TRUE(device_->loaded());
+    ASSERT_NE(read_, nullptr);
+    ASSERT_NE(qr_, nullptr);
+    ASSERT_NE(open_, nullptr);
+    ASSERT_NE(close_, nullptr);
   }
 
   // How many readers the stand-in can still open: every one the driver
