@@ -1,6 +1,7 @@
 // The three exports of the card library, as the public header declares them.
 #include "cardapp.h"
 #include "card_session.h"
+#include "entry_lock.h"
 #include "holder_info.h"
 #include "messages.h"
 #include "callconv.h"
@@ -10,9 +11,20 @@
 
 using namespace cardapp;
 
+namespace {
+// The session handle, the holder fields and the PSAM factors are one per
+// process: a read or QR call runs alone. A second thread waits its turn; a
+// call from a message handler that the driver's pump runs inside a call on
+// the same thread is refused (waiting there would never end).
+// CardGetErrMessage keeps no state and takes no lock.
+common::EntryLock g_entryLock;
+}  // namespace
+
 CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
   if (!plat::ModuleAttachSucceeded()) return common::kLibraryLoadError;
   if (info == nullptr) return common::kBadParameter;
+  const common::EntryGuard guard(g_entryLock);
+  if (guard.Refused()) return common::kNestedCallRefused;
   int32_t result = OpenCardSession();
   if (result < 0) {
     CloseCardSession();
@@ -26,6 +38,8 @@ CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
 CARD_API int32_t CARD_CALL CardGetQrInfo(int32_t scanParam, char* qrText) {
   if (!plat::ModuleAttachSucceeded()) return common::kLibraryLoadError;
   if (qrText == nullptr) return common::kBadParameter;
+  const common::EntryGuard guard(g_entryLock);
+  if (guard.Refused()) return common::kNestedCallRefused;
   return g_state.api.getQrInfo(g_state.readerHandle, scanParam, qrText);
 }
 

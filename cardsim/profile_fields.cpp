@@ -7,7 +7,7 @@
 
 namespace cardsim {
 
-ProfileFields::ProfileFields(const nlohmann::json& object, std::string path)
+ProfileFields::ProfileFields(const nlohmann::ordered_json& object, std::string path)
     : object_(&object), path_(std::move(path)) {
   if (!object.is_object()) throw FieldError{path_.empty() ? "(top level)" : path_, "must be an object"};
 }
@@ -21,22 +21,31 @@ bool ProfileFields::Has(const char* key) const {
   return it != object_->end() && !it->is_null();
 }
 
-const nlohmann::json& ProfileFields::At(const char* key) const {
+const nlohmann::ordered_json& ProfileFields::At(const char* key) const {
   auto it = object_->find(key);
   if (it == object_->end() || it->is_null()) Fail(key, "missing");
   return *it;
 }
 
+// An unknown name is not repeated: a key or PIN pasted in the wrong place
+// would be shown. The object and the field's place in it (in the order of the
+// file) say where it is.
 void ProfileFields::AllowOnly(std::initializer_list<const char*> keys) const {
+  size_t position = 0;
   for (auto it = object_->begin(); it != object_->end(); ++it) {
+    ++position;
     bool known = false;
     for (const char* k : keys) known = known || it.key() == k;
-    if (!known) throw FieldError{PathOf(it.key().c_str()), "unknown field"};
+    if (known) continue;
+    std::string list;
+    for (const char* k : keys) list += list.empty() ? k : std::string(", ") + k;
+    throw FieldError{path_.empty() ? "(top level)" : path_,
+                     "field " + std::to_string(position) + " is not one of " + list};
   }
 }
 
 ProfileFields ProfileFields::Object(const char* key) const {
-  const nlohmann::json& value = At(key);
+  const nlohmann::ordered_json& value = At(key);
   if (!value.is_object()) Fail(key, "must be an object");
   return ProfileFields(value, PathOf(key));
 }
@@ -44,7 +53,7 @@ ProfileFields ProfileFields::Object(const char* key) const {
 std::vector<ProfileFields> ProfileFields::Objects(const char* key) const {
   std::vector<ProfileFields> out;
   if (!Has(key)) return out;
-  const nlohmann::json& value = At(key);
+  const nlohmann::ordered_json& value = At(key);
   if (!value.is_array()) Fail(key, "must be an array");
   for (size_t i = 0; i < value.size(); ++i) {
     std::string path = PathOf(key) + "[" + std::to_string(i) + "]";
@@ -55,7 +64,7 @@ std::vector<ProfileFields> ProfileFields::Objects(const char* key) const {
 }
 
 std::string ProfileFields::Utf8(const char* key) const {
-  const nlohmann::json& value = At(key);
+  const nlohmann::ordered_json& value = At(key);
   if (!value.is_string()) Fail(key, "must be a text");
   return value.get<std::string>();
 }
@@ -98,7 +107,7 @@ std::vector<uint8_t> ProfileFields::Hex(const char* key, size_t minBytes, size_t
 }
 
 int ProfileFields::Integer(const char* key, int minimum, int maximum) const {
-  const nlohmann::json& value = At(key);
+  const nlohmann::ordered_json& value = At(key);
   if (!value.is_number_integer()) Fail(key, "must be a whole number");
   long long n = value.get<long long>();
   if (n < minimum || n > maximum)
@@ -112,7 +121,7 @@ int ProfileFields::Integer(const char* key, int minimum, int maximum, int fallba
 
 bool ProfileFields::Boolean(const char* key, bool fallback) const {
   if (!Has(key)) return fallback;
-  const nlohmann::json& value = At(key);
+  const nlohmann::ordered_json& value = At(key);
   if (!value.is_boolean()) Fail(key, "must be true or false");
   return value.get<bool>();
 }

@@ -1,6 +1,7 @@
 // Typed reading of one JSON object of a profile, with the field's path in
 // every complaint ("card.city.holder.name: not representable in GBK"). A
-// complaint never carries the value itself, so that no key or PIN is shown.
+// complaint never carries a value or a name that the profile wrote, so that no
+// key or PIN is shown, even one pasted where a field name belongs.
 #pragma once
 
 #include <array>
@@ -22,7 +23,7 @@ struct FieldError {
 
 class ProfileFields {
  public:
-  ProfileFields(const nlohmann::json& object, std::string path);
+  ProfileFields(const nlohmann::ordered_json& object, std::string path);
 
   const std::string& path() const { return path_; }
   bool Has(const char* key) const;
@@ -55,10 +56,10 @@ class ProfileFields {
   [[noreturn]] void Fail(const char* key, const std::string& problem) const;
 
  private:
-  const nlohmann::json& At(const char* key) const;
+  const nlohmann::ordered_json& At(const char* key) const;
   std::string PathOf(const char* key) const;
 
-  const nlohmann::json* object_;
+  const nlohmann::ordered_json* object_;
   std::string path_;
 };
 

@@ -221,9 +221,9 @@ std::string Position(std::string_view json, size_t byte) {
 }  // namespace
 
 bool ParseProfile(std::string_view json, const std::string& sourceName, ReaderProfile* profile, std::string* message) {
-  nlohmann::json document;
+  nlohmann::ordered_json document;
   try {
-    document = nlohmann::json::parse(json.begin(), json.end());
+    document = nlohmann::ordered_json::parse(json.begin(), json.end());
   } catch (const nlohmann::json::parse_error& e) {
     size_t at = e.byte > 0 ? e.byte - 1 : 0;
     *message = sourceName + ": not valid JSON near " + Position(json, at);

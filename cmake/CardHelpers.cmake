@@ -5,8 +5,18 @@ add_compile_options(-Wall -Wextra)
 
 if(WIN32)
   set(CARD_WINDOWS ON)
-  # Nothing but system DLLs may be imported at run time.
-  add_link_options(-static -static-libgcc -static-libstdc++ -Wl,--dynamicbase -Wl,--nxcompat)
+  # Nothing but system DLLs may be imported at run time: the stack protector's
+  # and the checked copies' run time (libssp) is linked in statically too, as
+  # given by -fstack-protector-strong at the link.
+  add_compile_options(-fstack-protector-strong)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    add_compile_definitions(_FORTIFY_SOURCE=2)
+  endif()
+  add_link_options(-static -static-libgcc -static-libstdc++ -fstack-protector-strong
+                   -Wl,--dynamicbase -Wl,--nxcompat)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    add_link_options(-Wl,--high-entropy-va)
+  endif()
   # Libraries are named as the configuration file names them: cardapp.dll, not libcardapp.dll.
   set(CMAKE_SHARED_LIBRARY_PREFIX "")
   set(CMAKE_IMPORT_LIBRARY_PREFIX "lib")
@@ -26,6 +36,17 @@ else()
   set(CMAKE_INSTALL_RPATH "\$ORIGIN")
   if(CARD_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+  endif()
+  if(CARD_THREAD_SANITIZE)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+  endif()
+  if(CARD_FUZZ)
+    # Every library is instrumented for coverage; only the fuzz targets link
+    # libFuzzer's main (tests/fuzz).
+    add_compile_options(-O1 -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
   endif()
 endif()
@@ -131,4 +152,32 @@ function(card_add_header_check target)
   add_test(NAME ${target}_header_matches_exports
     COMMAND ${CMAKE_COMMAND} -DHEADER=${ARG_HEADER} -DLIBRARY=$<TARGET_FILE:${target}> -DTOOL=${tool}
             -DKIND=${kind} -P ${CMAKE_SOURCE_DIR}/cmake/check_header_exports.cmake)
+endfunction()
+
+# card_gbk_texts(<target>)
+# The target's C++ sources are compiled from copies whose non-ASCII texts are
+# GBK byte escapes (cmake/gbk_texts.cmake), so that every text of the library
+# crosses its boundary in GBK with gcc and clang alike (clang has no
+# -fexec-charset=GBK). The sources stay readable UTF-8; the copies live in the
+# build folder and are made again whenever a source changes.
+function(card_gbk_texts target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(converted "")
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$")
+      list(APPEND converted ${src})
+      continue()
+    endif()
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${source_dir})
+    get_filename_component(name ${src} NAME)
+    set(out ${binary_dir}/gbk_texts/${target}/${name})
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -DIN=${abs} -DOUT=${out} -P ${CMAKE_SOURCE_DIR}/cmake/gbk_texts.cmake
+      DEPENDS ${abs} ${CMAKE_SOURCE_DIR}/cmake/gbk_texts.cmake
+      COMMENT "GBK texts of ${name}")
+    list(APPEND converted ${out})
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${converted})
 endfunction()

@@ -39,6 +39,10 @@ constexpr int32_t kPadWorkKeyFailed = -200059;       // 密码键盘下载工作
 constexpr int32_t kPadInputFailed = -200060;         // 密码键盘输入错误
 constexpr int32_t kPadTimeoutFailed = -200061;       // 密码键盘输入超时
 constexpr int32_t kIdCardFailed = -200090;           // 读取身份证信息错误
+// A call made on a thread that is already inside a call of the same library
+// (a window procedure run by the message pump): refused, since it would wait
+// for itself. The catalogue's text fits: the library does not take it.
+constexpr int32_t kNestedCallRefused = -200096;      // 不支持该交易
 constexpr int32_t kBadParameter = -200099;           // 交易参数错误
 constexpr int32_t kLibraryLoadError = -200100;       // 动态库加载错误
 constexpr int32_t kQrFailed = -200102;               // 读取二维码信息错误

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "builtin_profile.h"
 #include "pcsc.h"
 #include "pcsc_backend.h"
 #include "pcsc_settings.h"
@@ -12,6 +11,7 @@
 #include "profile_loader.h"
 #include "simulator_backend.h"
 #include "unattached_backend.h"
+#include "unconfigured_reader.h"
 
 namespace device {
 namespace {
@@ -48,8 +48,8 @@ std::unique_ptr<DeviceBackend> BuildBackend(const DeviceSelection& s, bool* fail
   }
   std::string message;
   std::unique_ptr<cardsim::SimulatedReader> reader =
-      s.profile[0] == '\0' ? cardsim::LoadReader(cardsim::kBuiltinProfile, cardsim::kBuiltinProfileName, &message)
-                           : cardsim::LoadReaderFile(s.profile.data(), &message);
+      s.profile[0] == '\0' ? LoadUnconfiguredReader(&message) : cardsim::LoadReaderFile(s.profile.data(), &message);
+  if (!reader && message.empty()) return std::make_unique<UnattachedBackend>();
   if (!reader) {
     Report(message);
     *failed = true;

@@ -7,6 +7,7 @@
 #include "cpu_command_exchange.h"
 #include "device_api.h"
 #include "driver_state.h"
+#include "entry_serialisation.h"
 #include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -17,13 +18,13 @@ using namespace readerdrv;
 
 namespace {
 // The reader reports the answer's length in one byte, so a work buffer of 255
-// bytes takes whatever it writes. Callers size their buffers for 200 bytes,
-// so a longer answer is refused rather than copied.
+// bytes takes whatever it writes.
 constexpr size_t kResetWorkSize = 255;
-constexpr uint32_t kLongestContactAnswer = 200;
 }  // namespace
 
 int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused, int32_t parameter) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   (void)handle;
   (void)slot;
   (void)unused;
@@ -32,6 +33,8 @@ int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused
 }
 
 int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   if (answer == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
@@ -41,13 +44,15 @@ int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer)
   if (VendorFailed(sam_reset(handle, vendorSlot, ResetParameterFor(g_state.cpuParameter), work.data(),
                              &answerLength)))
     return common::kContactResetFailed;
-  if (answerLength > kLongestContactAnswer) return common::kContactResetFailed;
+  if (answerLength > kLongestAnswerToReset) return common::kContactResetFailed;
   std::memcpy(answer, work.data(), answerLength);
   return answerLength;
 }
 
 int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, uint8_t* command,
                                  uint8_t* response) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   if (command == nullptr || response == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
@@ -59,6 +64,8 @@ int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, u
 }
 
 int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
   plat::PumpMessages();

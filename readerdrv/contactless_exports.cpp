@@ -7,6 +7,7 @@
 #include "cpu_command_exchange.h"
 #include "device_api.h"
 #include "driver_state.h"
+#include "entry_serialisation.h"
 #include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -19,6 +20,8 @@ constexpr int kSerialLength = 10;
 }
 
 int32_t CARD_CALL Reader_SearchCard(int32_t handle, int32_t mode, int32_t* serial) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   if (serial == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   std::array<uint8_t, kSerialLength> serialBytes = {};
@@ -34,6 +37,8 @@ int32_t CARD_CALL Reader_SearchCard(int32_t handle, int32_t mode, int32_t* seria
 }
 
 int32_t CARD_CALL Reader_SearchCard1(int32_t handle, int32_t mode, int32_t* serial) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   if (serial == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   std::array<uint8_t, kSerialLength> serialBytes = {};
@@ -46,15 +51,20 @@ int32_t CARD_CALL Reader_SearchCard1(int32_t handle, int32_t mode, int32_t* seri
 }
 
 int32_t CARD_CALL Reader_ProReset(int32_t handle, uint8_t* answer) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   (void)handle;
   if (answer == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   const uint32_t length = g_state.keptAnswer.length;
+  if (length > kLongestAnswerToReset) return common::kCpuResetFailed;
   std::memcpy(answer, g_state.keptAnswer.bytes.data(), length);
   return static_cast<int32_t>(length);
 }
 
 int32_t CARD_CALL Reader_ProCpuCommand(int32_t handle, uint8_t* command, int32_t length, uint8_t* response) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   if (command == nullptr || response == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   auto send = [handle](const uint8_t* bytes, int32_t count, uint8_t* out, uint16_t* outLength) {
@@ -64,6 +74,8 @@ int32_t CARD_CALL Reader_ProCpuCommand(int32_t handle, uint8_t* command, int32_t
 }
 
 int32_t CARD_CALL Reader_ProHalt(int32_t handle) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return VendorFailed(rf_halt_cpu(handle)) ? common::kHaltFailed : common::kOk;
 }

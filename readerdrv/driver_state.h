@@ -12,6 +12,11 @@ namespace readerdrv {
 // buffer it writes into must take 255 bytes.
 constexpr int kKeptAnswerCapacity = 255;
 
+// Callers hand the answer-to-reset entry points (Reader_ProReset,
+// Reader_CpuReset) a buffer of 100 bytes: a longer answer is refused with the
+// entry point's reset code, and nothing is copied.
+constexpr uint32_t kLongestAnswerToReset = 100;
+
 struct KeptAnswer {
   std::array<uint8_t, kKeptAnswerCapacity> bytes;
   uint32_t length;  // 0 to 255

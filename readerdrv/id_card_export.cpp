@@ -6,6 +6,7 @@
 
 #include "device_api.h"
 #include "device_session.h"
+#include "entry_serialisation.h"
 #include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
@@ -63,6 +64,8 @@ bool ReadItemsAndPhoto(int32_t handle, const char* photoDir, const ItemTarget (&
 int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* item0, char* item1, char* item2,
                                     char* item3, char* item4, char* item5, char* item6, char* item8,
                                     char* photoBase64) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   const ItemTarget items[8] = {{0, item0, 31}, {1, item1, 4},  {2, item2, 10}, {3, item3, 9},
                                {4, item4, 100}, {5, item5, 19}, {6, item6, 80}, {8, item8, 9}};

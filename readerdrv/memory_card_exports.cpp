@@ -2,6 +2,7 @@
 // authentication, block and value operations, halt.
 #include "device_api.h"
 #include "driver_state.h"
+#include "entry_serialisation.h"
 #include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -28,6 +29,8 @@ int32_t ResultOf(int32_t status, int32_t failureCode) { return VendorFailed(stat
 }  // namespace
 
 int32_t CARD_CALL Reader_LoadKey(int32_t handle, int32_t keyMode, int32_t sector, const uint8_t* key) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   (void)handle;
   plat::PumpMessages();
   SectorKeyTable* table = KeyTableOf(keyMode);
@@ -38,6 +41,8 @@ int32_t CARD_CALL Reader_LoadKey(int32_t handle, int32_t keyMode, int32_t sector
 }
 
 int32_t CARD_CALL Reader_Authentication(int32_t handle, int32_t keyMode, int32_t sector) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   SectorKeyTable* table = KeyTableOf(keyMode);
   // Without a key table or a slot for the sector there is no key to send:
@@ -49,46 +54,64 @@ int32_t CARD_CALL Reader_Authentication(int32_t handle, int32_t keyMode, int32_t
 }
 
 int32_t CARD_CALL Reader_Read(int32_t handle, int32_t block, uint8_t* data) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_read(handle, block, data), common::kReadBlockFailed);
 }
 
 int32_t CARD_CALL Reader_Write(int32_t handle, int32_t block, const uint8_t* data) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_write(handle, block, data), common::kWriteBlockFailed);
 }
 
 int32_t CARD_CALL Reader_Halt(int32_t handle) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(rf_halt(handle), common::kHaltFailed);
 }
 
 int32_t CARD_CALL Reader_Initval(int32_t handle, int32_t block, int32_t value) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_init_value(handle, block, value), common::kInitValueFailed);
 }
 
 int32_t CARD_CALL Reader_Readval(int32_t handle, int32_t block, int32_t* value) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_read_value(handle, block, value), common::kReadValueFailed);
 }
 
 int32_t CARD_CALL Reader_Increment(int32_t handle, int32_t block, int32_t value) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_increment(handle, block, value), common::kIncrementFailed);
 }
 
 int32_t CARD_CALL Reader_Decrement(int32_t handle, int32_t block, int32_t value) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_decrement(handle, block, value), common::kDecrementFailed);
 }
 
 int32_t CARD_CALL Reader_Restore(int32_t handle, int32_t block) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_restore(handle, block), common::kRestoreFailed);
 }
 
 int32_t CARD_CALL Reader_Transfer(int32_t handle, int32_t block) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   return ResultOf(m1_transfer(handle, block), common::kTransferFailed);
 }

@@ -5,6 +5,7 @@
 
 #include "device_api.h"
 #include "device_session.h"
+#include "entry_serialisation.h"
 #include "hex.h"
 #include "hex_to_bytes.h"
 #include "port_settings.h"
@@ -37,6 +38,8 @@ int32_t PreparePinEntry(int32_t handle) {
 
 int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t mainKeyValue1, int32_t mainKeyValue2,
                                          int32_t mainKeyValue3) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   DeviceSession session(handle, ReadPortSettings());
   if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModeKeyDownload);
@@ -46,6 +49,8 @@ int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t mainKeyValue1, 
 
 int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t workKeyValue1, int32_t workKeyValue2,
                                          const uint8_t* userKey) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   // Key types 0 and 1 carry 8 and 16 key bytes; any other type gets an empty
   // key text, for the pad to refuse or ignore as it sees fit.
@@ -62,6 +67,8 @@ int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, in
 }
 
 int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char* pinText) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   if (pinText == nullptr) return common::kBadParameter;
   {
@@ -79,6 +86,8 @@ int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char*
 
 int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t pinBlockValue1, int32_t workKeySelector1, int32_t workKeySelector2,
                                   int32_t pinBlockValue2, uint8_t* pinBlock) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   if (pinBlock == nullptr) return common::kBadParameter;
   DeviceSession session(handle, settings);

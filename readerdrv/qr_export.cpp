@@ -6,6 +6,7 @@
 
 #include "device_api.h"
 #include "device_session.h"
+#include "entry_serialisation.h"
 #include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
@@ -42,6 +43,8 @@ bool ReadThroughScanner(int32_t scanner, int32_t scanParam, QrText& text) {
 }  // namespace
 
 int32_t CARD_CALL Reader_GetQrInfo(int32_t handle, int32_t scanParam, char* qrText) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   QrText text = {};
   const PortSettings settings = ReadPortSettings();
   if (qrText == nullptr) return common::kBadParameter;

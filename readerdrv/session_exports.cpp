@@ -2,6 +2,7 @@
 // calls. The driver keeps no handle of its own.
 #include "device_api.h"
 #include "device_trace.h"
+#include "entry_serialisation.h"
 #include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
@@ -11,6 +12,8 @@
 using namespace readerdrv;
 
 int32_t CARD_CALL Reader_Init() {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   const int64_t start = DeviceTraceStart();
   const int32_t handle = dev_open(settings.portIndex, settings.baudRate);
@@ -22,6 +25,8 @@ int32_t CARD_CALL Reader_Init() {
 }
 
 int32_t CARD_CALL Reader_Exit(int32_t handle) {
+  const common::EntryGuard guard(readerdrv::DriverEntryLock());
+  if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
   const int64_t start = DeviceTraceStart();
   const int32_t status = dev_close(handle);

@@ -37,6 +37,9 @@ packages=(
   vsmartcard-vpcd
   util-linux
   iproute2
+  # Fuzz targets (clang's libFuzzer)
+  clang-14
+  libclang-rt-14-dev
 )
 
 # Reads apt's status lines ("dlstatus:N:PERCENT:..." while downloading,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the presets linux, linux-release, win32 and
-# win64, and runs the tests of both targets and of the two packages: a
-# progress line at every tenth, then each
+# win64, and runs the tests of both targets and of the two packages, then the
+# test of overlapping calls under ThreadSanitizer (preset tsan) and each fuzz
+# target for 15 s (preset fuzz): a progress line at every tenth, then each
 # failure with its output and CTest's summary. Stops at the first preset
 # whose build or tests fail, with that status.
 set -euo pipefail
@@ -48,4 +49,21 @@ bash scripts/wine-env.sh start || failed "the start of Wine"
 step_done
 step "testing win64 under Wine"
 ctest --preset win64 2>&1 | condensed "test win64" || failed "the tests of win64"
+step_done
+
+# Overlapping calls from several threads under ThreadSanitizer: the one test
+# program and the libraries it loads.
+step "building tsan (the test of overlapping calls; about 2 minutes the first time)"
+build tsan || failed "the build of tsan"
+step_done
+step "testing tsan (overlapping calls under ThreadSanitizer)"
+ctest --preset tsan 2>&1 | condensed "test tsan" || failed "the tests of tsan"
+step_done
+
+# Each fuzz target for a short fixed time over its seed corpus.
+step "building the fuzz targets (clang 14, libFuzzer; about 2 minutes the first time)"
+build fuzz || failed "the build of fuzz"
+step_done
+step "running each fuzz target for 15 s"
+ctest --preset fuzz 2>&1 | condensed "fuzz" || failed "the fuzz runs"
 step_done

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 const char kSecretKey[] = "0123456789ABCDEF0123456789ABCDEF";
 const char kSecretPin[] = "97531";
+const char kSecretSectorKey[] = "A1B2C3D4E5F6";
 
 struct BadProfile {
   const char* name;
@@ -40,7 +41,21 @@ const std::vector<BadProfile> kBadProfiles = {
     {"syntax error on a later line", "{\n  \"reader\": {\n    \"port\": 100,\n  }\n}",
      "not valid JSON near line 4, column 3"},
     {"top level not an object", "[1, 2]", "(top level): must be an object"},
-    {"unknown field", R"({"readr": {}})", "readr: unknown field"},
+    {"unknown field", R"({"description": "x", "readr": {}})",
+     "(top level): field 2 is not one of description, reader, master_keys, psams, card, memory_card, pin_pad, "
+     "id_card, faults"},
+    {"key pasted as a field name",
+     std::string(R"({"master_keys": [{"application": "city", ")") + kSecretKey + R"(": "00"}]})",
+     "master_keys[0]: field 2 is not one of application, psam_usage, psam_index, card_key, algorithm, value"},
+    {"key pasted as a field name of a PSAM's own keys",
+     std::string(R"({"psams": [{"slot": 0, "atr": "3B00", "master_keys": [{")") + kSecretKey + R"(": 1}]}]})",
+     "psams[0].master_keys[0]: field 1 is not one of application, psam_usage, psam_index, card_key, algorithm, "
+     "value"},
+    {"PIN pasted as a field name", std::string(R"({"pin_pad": {")") + kSecretPin + R"(": true}})",
+     "pin_pad: field 1 is not one of pin, entry"},
+    {"sector key pasted as a field name",
+     std::string(R"({"memory_card": {"uid": "01020304", ")") + kSecretSectorKey + R"(": "x"}})",
+     "memory_card: field 2 is not one of uid, key_a, key_b, blocks, values"},
     {"missing holder field", City(R"({"name": "李明", "id_number": "1", "sex": "1"})"),
      "card.city.holder.contact_card_number: missing"},
     {"odd number of hex digits in a key",
@@ -100,6 +115,7 @@ TEST_P(MalformedProfile, GivesOneLineNamingFileAndField) {
   EXPECT_EQ(message, std::string("test.json: ") + GetParam().expected);
   EXPECT_EQ(message.find(std::string(kSecretKey, 8)), std::string::npos) << "a key value was shown";
   EXPECT_EQ(message.find(kSecretPin), std::string::npos) << "a PIN was shown";
+  EXPECT_EQ(message.find(std::string(kSecretSectorKey, 6)), std::string::npos) << "a sector key was shown";
 }
 INSTANTIATE_TEST_SUITE_P(Profiles, MalformedProfile, ::testing::ValuesIn(kBadProfiles));
 

@@ -3,6 +3,7 @@
 // stand-in's simulator holds the virtual cards of the sample profiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -183,6 +184,33 @@ TEST_F(ReadChain, QrThroughTheScannerAndThroughTheReader) {
   EXPECT_STREQ(text, "CITYCARD:PAY:3100000012345678");
   Load(Sample("empty-field.json"));
   EXPECT_EQ(getQrInfo_(20, text), -200102) << "nothing shown to the reader";
+}
+
+// Recorded as built, not as one might wish (README, notes for integrators).
+// Whatever makes the city-card selection fail, a card that also carries the
+// social-security application is read through that one: here the first
+// exchange fails once, and the line is the social-security application's.
+TEST_F(ReadChain, FailedFirstExchangeOnADualCardReadsTheSocialSecurityApplication) {
+  Load(Variant("dual-application-card.json",
+               R"(, "faults": {"failing_operations": [{"operation": "rf_transceive", "from_call": 1, "count": 1}]})"));
+  std::string line;
+  ASSERT_EQ(Read(&line), 0);
+  EXPECT_EQ(line, "310000D1560000050000000000555012|张伟|310115199211300318|00|1|S55501234|");
+}
+
+// The line is composed from the card's raw GBK bytes: a character whose second
+// byte is 0x7C ("亅" is 81 7C) adds a "|" inside a field, so a line is split
+// at "|" only on GBK character boundaries.
+TEST_F(ReadChain, HolderNameWithTheByteOfTheSeparatorGivesMoreSeparators) {
+  std::string json = SampleText("city-card-open.json");
+  // The profile is UTF-8, the expected line GBK.
+  json.replace(json.find(u8"李明"), std::string(u8"李明").size(), u8"李亅明");
+  scratch_.WriteLocal("bar-in-name.json", json);
+  Load((scratch_.path() / "bar-in-name.json").string());
+  std::string line;
+  ASSERT_EQ(Read(&line), 0);
+  EXPECT_EQ(line, "31000000000087654321|李亅明|310104197603150037|00|1|A10387265|");
+  EXPECT_EQ(std::count(line.begin(), line.end(), '|'), 7);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST_F(DriverTest, ResetParameterFollowsTheLastCpuParameter) {
   EXPECT_EQ(resetParameter(2), 16);
 }
 
-struct ContactResetCase {
+struct AnswerToResetCase {
   const char* name;
   FakeAnswer answer;
   int32_t expected;
@@ -172,31 +172,50 @@ std::vector<uint8_t> Sequence(size_t length) {
   return bytes;
 }
 
-TEST_F(DriverTest, ContactResetCopiesTheAnswerItReceived) {
+// A caller's 100-byte answer buffer with guard bytes on both sides: the
+// answer-to-reset entry points promise never to write outside it.
+class GuardedAnswer {
+ public:
+  static constexpr size_t kSize = 100;
+  static constexpr size_t kGuard = 16;
+  GuardedAnswer() { bytes_.fill(0xEE); }
+  uint8_t* data() { return bytes_.data() + kGuard; }
+  // The first `copied` bytes of the buffer are the answer; every other byte,
+  // guards included, is as it was.
+  void ExpectHolds(size_t copied) const {
+    EXPECT_EQ(std::vector<uint8_t>(bytes_.begin() + kGuard, bytes_.begin() + kGuard + copied), Sequence(copied));
+    for (size_t i = 0; i < bytes_.size(); ++i) {
+      if (i >= kGuard && i < kGuard + copied) continue;
+      ASSERT_EQ(bytes_[i], 0xEE) << "byte " << static_cast<long>(i) - static_cast<long>(kGuard) << " written";
+    }
+  }
+
+ private:
+  std::array<uint8_t, kGuard + kSize + kGuard> bytes_;
+};
+
+TEST_F(DriverTest, ContactResetCopiesAnAnswerThatFitsTheCallersHundredBytes) {
   FakeAnswer overlong = Bytes(Sequence(250));
   FakeAnswer lengthOnly = Bytes(Sequence(10));
   lengthOnly.reportedLength = 255;
-  const ContactResetCase kCases[] = {
+  const AnswerToResetCase kCases[] = {
       {"13 bytes", Bytes(Sequence(13)), 13},
       {"no bytes", Bytes({}), 0},
-      {"200 bytes, the most a caller takes", Bytes(Sequence(200)), 200},
+      {"100 bytes, the most a caller takes", Bytes(Sequence(100)), 100},
       {"status 0x00010000 is success", Bytes(Sequence(4), 0x00010000), 4},
-      {"201 bytes refused", Bytes(Sequence(201)), -200025},
+      {"101 bytes refused", Bytes(Sequence(101)), -200025},
+      {"200 bytes refused", Bytes(Sequence(200)), -200025},
       {"250 bytes refused", overlong, -200025},
       {"255 reported refused", lengthOnly, -200025},
       {"reset fails", Bytes(Sequence(13), 2), -200025},
   };
-  for (const ContactResetCase& c : kCases) {
+  for (const AnswerToResetCase& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeDevice_Reset();
     Script(FakeOp::SamReset, c.answer);
-    std::array<uint8_t, 201> answer;
-    answer.fill(0xEE);
+    GuardedAnswer answer;
     EXPECT_EQ(drv().cpuReset(1, 2, answer.data()), c.expected);
-    const size_t copied = c.expected > 0 ? static_cast<size_t>(c.expected) : 0;
-    const std::vector<uint8_t> expectedHead = Sequence(copied);
-    EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.begin() + copied), expectedHead);
-    for (size_t i = copied; i < answer.size(); ++i) ASSERT_EQ(answer[i], 0xEE) << "byte " << i << " written";
+    answer.ExpectHolds(c.expected > 0 ? static_cast<size_t>(c.expected) : 0);
   }
 }
 
@@ -276,14 +295,27 @@ TEST_F(DriverTest, ProResetHandsOutTheAnswerOfTheLastSuccessfulSearch) {
   EXPECT_EQ(Calls().size(), before) << "no device operation";
 }
 
-TEST_F(DriverTest, KeptAnswerTakesTheLongestReportableAnswer) {
-  FakeAnswer found = Bytes(Sequence(255));
-  Script(FakeOp::RfActivate, found);
-  int32_t serial = 0;
-  ASSERT_EQ(drv().searchCard(1, 1, &serial), 0);
-  std::array<uint8_t, 255> answer = {};
-  EXPECT_EQ(drv().proReset(1, answer.data()), 255);
-  EXPECT_EQ(std::vector<uint8_t>(answer.begin(), answer.end()), Sequence(255));
+// The search keeps any answer its one-byte count reports; handing it out is
+// held to the 100 bytes that callers provide.
+TEST_F(DriverTest, ProResetHandsOutAnAnswerThatFitsTheCallersHundredBytes) {
+  FakeAnswer lengthOnly = Bytes(Sequence(10));
+  lengthOnly.reportedLength = 255;
+  const AnswerToResetCase kCases[] = {
+      {"100 bytes, the most a caller takes", Bytes(Sequence(100)), 100},
+      {"101 bytes refused", Bytes(Sequence(101)), -200013},
+      {"255 bytes refused", Bytes(Sequence(255)), -200013},
+      {"255 reported refused", lengthOnly, -200013},
+      {"1 byte", Bytes(Sequence(1)), 1},
+  };
+  for (const AnswerToResetCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Script(FakeOp::RfActivate, c.answer);
+    int32_t serial = 0;
+    ASSERT_EQ(drv().searchCard(1, 1, &serial), 0);
+    GuardedAnswer answer;
+    EXPECT_EQ(drv().proReset(1, answer.data()), c.expected);
+    answer.ExpectHolds(c.expected > 0 ? static_cast<size_t>(c.expected) : 0);
+  }
 }
 
 TEST_F(DriverTest, ProHaltReportsTheHalt) {

@@ -88,5 +88,45 @@ TEST_F(DriverTest, InitDoesNotPumpAfterAFailedOpen) {
   DrainQueue();
 }
 
+// A window procedure run by the pump in the middle of a call that calls the
+// driver again is refused at once (it would wait for itself), and the outer
+// call goes on undisturbed.
+const DriverApi* g_nestedApi = nullptr;
+int32_t g_nestedResult = 0;
+int g_nestedCalls = 0;
+
+LRESULT CALLBACK CallTheDriverAgain(HWND window, UINT message, WPARAM w, LPARAM l) {
+  if (message != WM_APP) return DefWindowProcA(window, message, w, l);
+  ++g_nestedCalls;
+  g_nestedResult = g_nestedApi->proHalt(1);
+  return 0;
+}
+
+TEST_F(DriverTest, NestedCallFromAWindowProcedureIsRefused) {
+  WNDCLASSA windowClass = {};
+  windowClass.lpfnWndProc = CallTheDriverAgain;
+  windowClass.hInstance = GetModuleHandleA(nullptr);
+  windowClass.lpszClassName = "NestedDriverCall";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowA("NestedDriverCall", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  g_nestedApi = &drv();
+  g_nestedCalls = 0;
+  DrainQueue();
+
+  Script(FakeOp::RfActivate, Serial({0x12, 0x34, 0x56, 0x78}));
+  PostMessageA(window, WM_APP, 0, 0);
+  int32_t serial = 0;
+  EXPECT_EQ(drv().searchCard(1, 1, &serial), 0);
+  EXPECT_EQ(serial, 0x12345678);
+  EXPECT_EQ(g_nestedCalls, 1) << "the pump ran the window procedure inside the call";
+  EXPECT_EQ(g_nestedResult, -200096);
+  EXPECT_TRUE(CallsOf(FakeOp::RfHaltCpu).empty()) << "the refused call reached the device";
+  EXPECT_EQ(drv().proHalt(1), 0) << "after the outer call the driver takes calls again";
+
+  DestroyWindow(window);
+  UnregisterClassA("NestedDriverCall", GetModuleHandleA(nullptr));
+}
+
 }  // namespace
 }  // namespace drvtest

@@ -1,0 +1,10 @@
+#include "entry_serialisation.h"
+
+namespace readerdrv {
+
+common::EntryLock& DriverEntryLock() {
+  static common::EntryLock lock;
+  return lock;
+}
+
+}  // namespace readerdrv
