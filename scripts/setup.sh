@@ -15,6 +15,8 @@ packages=(
   g++
   pkg-config
   googletest
+  # the Python example run by the package tests
+  python3
   # Windows cross build (mingw-w64, -posix compilers)
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
