@@ -1,6 +1,8 @@
 // The holder fields from the social-security application: records of short
 // files 5 and 6, the latter behind the PSAM key session.
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "apdu_card.h"
 #include "apdu_exchange.h"
@@ -22,12 +24,15 @@ constexpr int32_t kCardFile = 5;
 constexpr int32_t kHolderFile = 6;
 constexpr int32_t kKeyType = 611;
 
-// Reads the value of one record; a card that sends fewer bytes is refused.
+// Reads the value of one record. A record shorter than asked still gives its
+// field at the fixed length: everything after the value bytes the card sent
+// (the status word among them) reads as zero, never as an earlier answer.
 int32_t ReadRecordValue(int32_t sfi, int32_t record, int32_t length, ResponseArea& value) {
   const int32_t n = IccReadRecord(sfi, kRecordValueOnly, record, length, value);
   if (n < 0) return n;
   // The driver's length counts the record's tag and length and the status word.
-  return n - 2 - kStatusWordSize < length ? common::kCardCommunicationFailed : 0;
+  std::fill(value.begin() + (n - 2 - kStatusWordSize), value.end(), uint8_t{0});
+  return 0;
 }
 
 // A half-byte as the character 0x30 + x ('0'-'9', then ':' to '?').

@@ -48,8 +48,8 @@ CARD_API int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot);     
 // ---- PIN pad -------------------------------------------------------------------
 CARD_API int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t mainKeyValue1, int32_t mainKeyValue2,
                                                   int32_t mainKeyValue3);  // 29
-CARD_API int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t workKeyValue1, int32_t workKeyValue2,
-                                                  const uint8_t* userKey);              // 30
+CARD_API int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t workKeyValue1,
+                                                  int32_t workKeyValue2, const uint8_t* userKey);  // 30
 CARD_API int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char* pinText);  // 31
 CARD_API int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t pinBlockValue1, int32_t workKeySelector1,
                                            int32_t workKeySelector2, int32_t pinBlockValue2,
