@@ -1,4 +1,5 @@
 // The three exports of the card library.
+#include "cardapp_exports.h"
 #include "card_session.h"
 #include "holder_info.h"
 #include "messages.h"
