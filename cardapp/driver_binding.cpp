@@ -7,6 +7,7 @@
 #include "module_entry.h"
 #include "sockets.h"
 #include "library_state.h"
+#include "traced_driver.h"
 
 namespace cardapp {
 namespace {
@@ -55,6 +56,7 @@ bool ModuleAttach() {
     UnloadDriver();
     return false;
   }
+  TraceDriverCalls(g_state.api);
   namespace hs = common::handshake;
   if (g_state.api.config(hs::kNumber1, hs::kNumber2, hs::kNumber3, hs::kText1, hs::kText2, hs::kNumber4, hs::kText3,
                          hs::kNumber5) != 0) {

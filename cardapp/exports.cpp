@@ -1,5 +1,5 @@
-// The three exports of the card library.
-#include "cardapp_exports.h"
+// The three exports of the card library, as the public header declares them.
+#include "cardapp.h"
 #include "card_session.h"
 #include "holder_info.h"
 #include "messages.h"

@@ -89,4 +89,9 @@ int32_t StatusWordMessage(const char* statusWord, char* out) {
   return 0;
 }
 
+const char* StatusWordPattern(int32_t row) {
+  constexpr int32_t kCount = static_cast<int32_t>(sizeof kRows / sizeof kRows[0]);
+  return row >= 0 && row < kCount ? kRows[row].pattern : nullptr;
+}
+
 }  // namespace cardapp

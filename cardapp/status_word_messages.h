@@ -12,4 +12,8 @@ constexpr int32_t kStatusWordMessageSize = 100;
 // matches. statusWord is compared without regard to letter case. Returns 0.
 int32_t StatusWordMessage(const char* statusWord, char* out);
 
+// The pattern of row `row` (0 first, in the order tried), or nullptr past the
+// last row. For the result-code reference.
+const char* StatusWordPattern(int32_t row);
+
 }  // namespace cardapp

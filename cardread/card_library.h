@@ -1,10 +1,12 @@
 // The card library as an application loads it: its three exports, looked up
-// by name in the library beside this program.
+// by name in the library beside this program, with the types of the public
+// header. Loaded at run time rather than linked, so that a library that
+// refuses to load is reported instead of stopping the program at start.
 #pragma once
 
 #include <cstdint>
 
-#include "callconv.h"
+#include "cardapp.h"
 #include "library.h"
 
 namespace cardread {
@@ -24,12 +26,13 @@ class CardLibrary {
 
  private:
   plat::LibraryHandle library_;
-  int32_t(CARD_CALL* readCardInfo_)(char*) = nullptr;
-  int32_t(CARD_CALL* getQrInfo_)(int32_t, char*) = nullptr;
-  int32_t(CARD_CALL* getErrMessage_)(int32_t, char*) = nullptr;
+  decltype(&CardReadCardInfo) readCardInfo_ = nullptr;
+  decltype(&CardGetQrInfo) getQrInfo_ = nullptr;
+  decltype(&CardGetErrMessage) getErrMessage_ = nullptr;
 };
 
-// The card library's file name on this system.
+// The file names of the card library and of the reader driver on this system.
 const char* CardLibraryFileName();
+const char* DriverFileName();
 
 }  // namespace cardread

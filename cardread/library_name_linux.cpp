@@ -1,5 +1,7 @@
 #include "card_library.h"
 
 namespace cardread {
-const char* CardLibraryFileName() { return "libcardapp.so"; }
+// The run-time name that the library's SONAME gives, found through RUNPATH.
+const char* CardLibraryFileName() { return "libcardapp.so.1"; }
+const char* DriverFileName() { return "libreaderdrv.so"; }
 }  // namespace cardread

@@ -2,4 +2,5 @@
 
 namespace cardread {
 const char* CardLibraryFileName() { return "cardapp.dll"; }
+const char* DriverFileName() { return "readerdrv.dll"; }
 }  // namespace cardread

@@ -1,70 +1,94 @@
 // Reads the citizen card on the reader through the card library and prints
-// the holder's six fields, or the message of the failure, in UTF-8.
-//   cardread        read the card
-//   cardread --qr   read a QR code instead
-// The card library takes its driver from ".\CardReader_QK.INI" as always.
+// the holder's six fields, or a QR code, or the message of a result code, in
+// UTF-8, as labelled lines or as JSON, with an exit status that tells scripts
+// what kind of outcome it was. See UsageText() for the options.
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "card_library.h"
-#include "text.h"
+#include "configuration.h"
+#include "console.h"
+#include "environment.h"
+#include "exit_status.h"
+#include "options.h"
+#include "output.h"
 
 namespace {
 
-constexpr int32_t kScanParam = 20;
+using namespace cardread;
 
-std::string Utf8(const char* gbk) {
-  std::string text;
-  if (!plat::GbkToUtf8(gbk, &text)) text = gbk;
-  return text;
-}
+void Err(const std::string& line) { plat::WriteText(plat::Stream::Error, line + "\n"); }
 
-int Fail(const cardread::CardLibrary& card, int32_t code) {
-  char message[256] = {};
+int Failed(const CardLibrary& card, int32_t code, bool json) {
+  char message[CARD_MESSAGE_SIZE + 16] = {};
   card.GetErrMessage(code, message);
-  std::printf("读取失败：%s\n", Utf8(message).c_str());
-  return 1;
+  PrintFailure(code, message, json);
+  if (code == CARD_E_LIBRARY_LOAD) Err(LoadFailureHint(FindConfiguration()));
+  return ExitStatusOf(code);
 }
 
-int ReadCard(const cardread::CardLibrary& card) {
-  static const char* const kLabels[] = {"市民卡卡号", "持卡人姓名", "持卡人证件号码",
-                                        "持卡人证件类型", "持卡人性别", "接触式卡号"};
+int ReadCard(const CardLibrary& card, bool json) {
+  // Larger than the longest line, so that a library that wrote more would
+  // still leave a terminated text here.
   char info[500] = {};
-  int32_t result = card.ReadCardInfo(info);
-  if (result != 0) return Fail(card, result);
-  // Six fields, each ended by '|'.
-  const char* field = info;
-  for (const char* label : kLabels) {
-    const char* end = std::strchr(field, '|');
-    if (end == nullptr) end = field + std::strlen(field);
-    std::printf("%s：%s\n", label, Utf8(std::string(field, end).c_str()).c_str());
-    field = *end == '|' ? end + 1 : end;
-  }
-  return 0;
+  const int32_t result = card.ReadCardInfo(info);
+  if (result != 0) return Failed(card, result, json);
+  PrintHolder(info, json);
+  return kExitRead;
 }
 
-int ReadQrCode(const cardread::CardLibrary& card) {
-  char text[1024] = {};
-  int32_t result = card.GetQrInfo(kScanParam, text);
-  if (result != 0) return Fail(card, result);
-  std::printf("二维码：%s\n", Utf8(text).c_str());
-  return 0;
+int ReadQrCode(const CardLibrary& card, bool json) {
+  char text[CARD_QR_TEXT_SIZE + 1] = {};
+  const int32_t result = card.GetQrInfo(CARD_QR_SCAN_PARAM, text);
+  if (result != 0) return Failed(card, result, json);
+  PrintQrText(text, json);
+  return kExitRead;
+}
+
+int ShowMessage(const CardLibrary& card, int32_t code, bool json) {
+  char message[CARD_MESSAGE_SIZE + 16] = {};
+  card.GetErrMessage(code, message);
+  PrintMessage(code, message, json);
+  return kExitRead;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  bool qr = argc > 1 && std::strcmp(argv[1], "--qr") == 0;
-  if (argc > 2 || (argc == 2 && !qr)) {
-    std::fprintf(stderr, "usage: cardread [--qr]\n");
-    return 2;
+  Options options;
+  std::string error;
+  if (!ParseOptions(argc, argv, &options, &error)) {
+    Err("cardread: " + error + " (see cardread --help)");
+    return kExitUsage;
   }
-  cardread::CardLibrary card;
+  if (options.action == Options::Action::Help) {
+    plat::WriteText(plat::Stream::Output, UsageText());
+    return kExitRead;
+  }
+  if (options.action == Options::Action::Version) {
+    plat::WriteText(plat::Stream::Output, std::string("cardread ") + CARD_VERSION + "\n");
+    return kExitRead;
+  }
+  if (!options.configFile.empty() && !UseConfigurationFile(options.configFile, &error)) {
+    Err("cardread: " + error);
+    return kExitUsage;
+  }
+  // The libraries read the trace setting when they are loaded.
+  if (!options.traceLevels.empty()) plat::SetEnvironmentValue("CARD_TRACE", options.traceLevels.c_str());
+
+  CardLibrary card;
   if (!card.loaded()) {
-    std::fprintf(stderr, "cardread: %s could not be loaded (is its driver named in .\\CardReader_QK.INI?)\n",
-                 cardread::CardLibraryFileName());
-    return 1;
+    Err(std::string("cardread: ") + CardLibraryFileName() +
+        " could not be loaded: it must lie beside cardread (or in the library path) with its driver");
+    Err(LoadFailureHint(FindConfiguration()));
+    return kExitReaderError;
   }
-  return qr ? ReadQrCode(card) : ReadCard(card);
+  switch (options.action) {
+    case Options::Action::ReadQr:
+      return ReadQrCode(card, options.json);
+    case Options::Action::Message:
+      return ShowMessage(card, options.code, options.json);
+    default:
+      return ReadCard(card, options.json);
+  }
 }

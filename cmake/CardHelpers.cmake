@@ -122,3 +122,27 @@ function(card_add_wine_fixture)
   set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
   set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endfunction()
+
+# card_add_header_check(<target> HEADER <public header>)
+# Registers a test that the header's prototypes are the built library's
+# exports (and, on 32-bit Windows, that each export pops the argument bytes
+# its prototype declares). Reads the binary only, so registered on every preset.
+function(card_add_header_check target)
+  if(NOT CARD_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "HEADER" "" ${ARGN})
+  if(NOT CARD_WINDOWS)
+    set(kind elf)
+    set(tool ${CMAKE_NM})
+  elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(kind pe32)
+    set(tool ${CMAKE_OBJDUMP})
+  else()
+    set(kind pe64)
+    set(tool ${CMAKE_OBJDUMP})
+  endif()
+  add_test(NAME ${target}_header_matches_exports
+    COMMAND ${CMAKE_COMMAND} -DHEADER=${ARG_HEADER} -DLIBRARY=$<TARGET_FILE:${target}> -DTOOL=${tool}
+            -DKIND=${kind} -P ${CMAKE_SOURCE_DIR}/cmake/check_header_exports.cmake)
+endfunction()

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "card_result_codes.h"
+
 namespace common {
 
 constexpr int32_t kOk = 0;
@@ -45,5 +47,39 @@ constexpr int32_t kQrFailed = -200102;               // 读取二维码信息错
 // -(SW1 * 256 + SW2) minus one of these.
 constexpr int32_t kContactlessStatusBase = 200000;
 constexpr int32_t kContactStatusBase = 300000;
+
+// Callers see these codes under the public header's names: a value that
+// differs from it does not compile.
+static_assert(kOpenReaderFailed == CARD_E_OPEN_READER);
+static_assert(kCloseReaderFailed == CARD_E_CLOSE_READER);
+static_assert(kLoadKeyFailed == CARD_E_LOAD_KEY);
+static_assert(kCardNotFound == CARD_E_SEARCH_CARD);
+static_assert(kSectorAuthenticationFailed == CARD_E_SECTOR_KEY);
+static_assert(kReadBlockFailed == CARD_E_READ_BLOCK);
+static_assert(kWriteBlockFailed == CARD_E_WRITE_BLOCK);
+static_assert(kHaltFailed == CARD_E_HALT);
+static_assert(kCpuResetFailed == CARD_E_CPU_RESET);
+static_assert(kCardCommunicationFailed == CARD_E_CPU_EXCHANGE);
+static_assert(kInitValueFailed == CARD_E_INIT_VALUE);
+static_assert(kReadValueFailed == CARD_E_READ_VALUE);
+static_assert(kIncrementFailed == CARD_E_INCREMENT);
+static_assert(kDecrementFailed == CARD_E_DECREMENT);
+static_assert(kRestoreFailed == CARD_E_RESTORE);
+static_assert(kTransferFailed == CARD_E_TRANSFER);
+static_assert(kContactResetFailed == CARD_E_CPU_NO_ANSWER);
+static_assert(kContactExchangeFailed == CARD_E_CPU_UNSUPPORTED);
+static_assert(kBadCommandParameter == CARD_E_CPU_COMMAND_PARAMETER);
+static_assert(kRfResetFailed == CARD_E_RF_RESET);
+static_assert(kSetCpuParamFailed == CARD_E_CPU_PARAMETER);
+static_assert(kPadMainKeyFailed == CARD_E_PAD_MAIN_KEY);
+static_assert(kPadWorkKeyFailed == CARD_E_PAD_WORK_KEY);
+static_assert(kPadInputFailed == CARD_E_PAD_INPUT);
+static_assert(kPadTimeoutFailed == CARD_E_PAD_TIMEOUT);
+static_assert(kIdCardFailed == CARD_E_ID_CARD);
+static_assert(kBadParameter == CARD_E_BAD_PARAMETER);
+static_assert(kLibraryLoadError == CARD_E_LIBRARY_LOAD);
+static_assert(kQrFailed == CARD_E_QR);
+static_assert(kContactlessStatusBase == CARD_CONTACTLESS_STATUS_BASE);
+static_assert(kContactStatusBase == CARD_CONTACT_STATUS_BASE);
 
 }  // namespace common

@@ -9,4 +9,8 @@ namespace plat {
 // byte). Returns its length, 0 when it is unset or empty or does not fit.
 uint32_t EnvironmentValue(const char* name, char* out, uint32_t size);
 
+// Sets a variable for this process and the libraries it loads. A program's
+// own service, never called by the libraries.
+bool SetEnvironmentValue(const char* name, const char* value);
+
 }  // namespace plat

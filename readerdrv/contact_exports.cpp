@@ -56,7 +56,7 @@ int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, u
     return sam_transceive(handle, vendorSlot, bytes, count, out, outLength);
   };
   return ExchangeCpuCommand(send, command, length, response,
-                            {common::kContactExchangeFailed, common::kContactStatusBase});
+                            {common::kContactExchangeFailed, common::kContactStatusBase, "sam_transceive"});
 }
 
 int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot) {

@@ -61,7 +61,7 @@ int32_t CARD_CALL Reader_ProCpuCommand(int32_t handle, uint8_t* command, int32_t
     return rf_transceive(handle, bytes, count, out, outLength);
   };
   return ExchangeCpuCommand(send, command, length, response,
-                            {common::kCardCommunicationFailed, common::kContactlessStatusBase});
+                            {common::kCardCommunicationFailed, common::kContactlessStatusBase, "rf_transceive"});
 }
 
 int32_t CARD_CALL Reader_ProHalt(int32_t handle) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "byte_order.h"
+#include "device_trace.h"
 #include "vendor_status.h"
 
 namespace readerdrv {
@@ -14,7 +15,18 @@ namespace readerdrv {
 struct ExchangeCodes {
   int32_t exchangeFailed;  // the device failed, or the answer carries no status word
   int32_t statusBase;      // status word SW becomes -SW - statusBase
+  const char* operation;   // the device operation, for the trace
 };
+
+// One device exchange, traced when asked for.
+template <typename Send>
+int32_t SendTraced(Send& send, const char* operation, uint8_t* command, int32_t length, uint8_t* response,
+                   uint16_t* received) {
+  const int64_t start = DeviceTraceStart();
+  const int32_t status = send(command, length, response, received);
+  if (start != 0) TraceDeviceExchange(operation, command, length, response, *received, status, start);
+  return status;
+}
 
 // send(command, length, response, &responseLength) runs one device exchange
 // and returns the device status. Returns the response length including the
@@ -23,7 +35,8 @@ template <typename Send>
 int32_t ExchangeCpuCommand(Send&& send, uint8_t* command, int32_t length, uint8_t* response,
                          const ExchangeCodes& codes) {
   uint16_t received = 0;
-  if (VendorFailed(send(command, length, response, &received))) return codes.exchangeFailed;
+  if (VendorFailed(SendTraced(send, codes.operation, command, length, response, &received)))
+    return codes.exchangeFailed;
   // Without two bytes there is no status word to read.
   if (received < 2) return codes.exchangeFailed;
 
@@ -39,7 +52,8 @@ int32_t ExchangeCpuCommand(Send&& send, uint8_t* command, int32_t length, uint8_
     getResponse[3] = 0x00;
     getResponse[4] = response[received - 1];
     received = 0;
-    if (VendorFailed(send(getResponse, 5, response, &received))) return codes.exchangeFailed;
+    if (VendorFailed(SendTraced(send, codes.operation, getResponse, 5, response, &received)))
+      return codes.exchangeFailed;
     if (received < 2) return codes.exchangeFailed;
   }
 

@@ -1,13 +1,16 @@
 #include "device_session.h"
 
 #include "device_api.h"
+#include "device_trace.h"
 #include "vendor_status.h"
 
 namespace readerdrv {
 
 DeviceSession::DeviceSession(int32_t callerHandle, const PortSettings& settings) : handle_(callerHandle) {
   if (callerHandle > 0) return;
+  const int64_t start = DeviceTraceStart();
   handle_ = dev_open(settings.portIndex, settings.baudRate);
+  if (start != 0) TraceDeviceOperation("dev_open", settings.portIndex, settings.baudRate, handle_, start);
   // Only the open's own failure values count here: 0 and other negative
   // values are handles this session works with.
   if (OpenRefused(handle_)) {
@@ -19,7 +22,10 @@ DeviceSession::DeviceSession(int32_t callerHandle, const PortSettings& settings)
 
 DeviceSession::~DeviceSession() {
   // Closing is best effort: the call's outcome is already decided.
-  if (ownsHandle_) dev_close(handle_);
+  if (!ownsHandle_) return;
+  const int64_t start = DeviceTraceStart();
+  const int32_t status = dev_close(handle_);
+  if (start != 0) TraceDeviceOperation("dev_close", handle_, 0, status, start);
 }
 
 }  // namespace readerdrv

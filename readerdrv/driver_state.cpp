@@ -1,6 +1,7 @@
 #include "driver_state.h"
 
 #include "module_entry.h"
+#include "trace.h"
 
 namespace readerdrv {
 
@@ -8,10 +9,12 @@ DriverState g_state = {};
 
 }  // namespace readerdrv
 
-// Load-time initialisation: the sector-key tables start empty. Nothing here
-// can fail, so loading never fails on the driver's account.
+// Load-time initialisation: the sector-key tables start empty, and the
+// opt-in trace reads its setting. Nothing here can fail, so loading never
+// fails on the driver's account.
 bool ModuleAttach() {
   readerdrv::g_state.keysMode0 = {};
   readerdrv::g_state.keysMode4 = {};
+  common::trace::Configure("readerdrv");
   return true;
 }

@@ -1,6 +1,7 @@
 // Opening and closing the reader for a caller who keeps the handle between
 // calls. The driver keeps no handle of its own.
 #include "device_api.h"
+#include "device_trace.h"
 #include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
@@ -11,7 +12,9 @@ using namespace readerdrv;
 
 int32_t CARD_CALL Reader_Init() {
   const PortSettings settings = ReadPortSettings();
+  const int64_t start = DeviceTraceStart();
   const int32_t handle = dev_open(settings.portIndex, settings.baudRate);
+  if (start != 0) TraceDeviceOperation("dev_open", settings.portIndex, settings.baudRate, handle, start);
   // Unlike a per-call session, a caller's handle must be non-negative.
   if (handle < 0) return common::kOpenReaderFailed;
   plat::PumpMessages();
@@ -20,5 +23,8 @@ int32_t CARD_CALL Reader_Init() {
 
 int32_t CARD_CALL Reader_Exit(int32_t handle) {
   plat::PumpMessages();
-  return VendorFailed(dev_close(handle)) ? common::kCloseReaderFailed : common::kOk;
+  const int64_t start = DeviceTraceStart();
+  const int32_t status = dev_close(handle);
+  if (start != 0) TraceDeviceOperation("dev_close", handle, 0, status, start);
+  return VendorFailed(status) ? common::kCloseReaderFailed : common::kOk;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds the presets linux, win32 and win64, and runs
-# the tests of both targets: a progress line at every tenth, then each
+# Sets up what is missing, builds the presets linux, linux-release, win32 and
+# win64, and runs the tests of both targets and of the two packages: a
+# progress line at every tenth, then each
 # failure with its output and CTest's summary. Stops at the first preset
 # whose build or tests fail, with that status.
 set -euo pipefail
@@ -17,8 +18,8 @@ failed() {
 bash scripts/setup.sh
 
 # Minutes on a 2-core machine, the first time; a rebuild takes seconds.
-declare -A build_time=([linux]="about 3 minutes" [win32]="about 2 minutes" [win64]="about 2 minutes")
-for preset in linux win32 win64; do
+declare -A build_time=([linux]="about 3 minutes" [linux-release]="about 2 minutes" [win32]="about 2 minutes" [win64]="about 2 minutes")
+for preset in linux linux-release win32 win64; do
   step "building $preset (${build_time[$preset]} the first time)"
   build "$preset" || failed "the build of $preset"
   step_done
@@ -26,6 +27,10 @@ done
 
 step "testing linux (under AddressSanitizer; about 1 minute)"
 ctest --preset linux 2>&1 | condensed "test linux" || failed "the tests of linux"
+step_done
+
+step "testing linux-release (the Debian package, unpacked into a scratch root)"
+ctest --preset linux-release 2>&1 | condensed "test linux-release" || failed "the package tests of linux-release"
 step_done
 
 # The i686 binaries are always read (export tables, imports, the calling
@@ -37,7 +42,7 @@ if i686_skipped=$(bash scripts/probe-i686.sh); then
   step_done
   bash scripts/wine-env.sh start || failed "the start of Wine"
 fi
-step "testing win32 (export tables, imports and calling convention, read from the binaries)"
+step "testing win32 (export tables, imports and calling convention, read from the binaries; the zip)"
 ctest --preset win32 2>&1 | condensed "test win32" || failed "the tests of win32"
 step_done
 [[ -n $i686_skipped ]] && echo "test: i686 runtime tests skipped: $i686_skipped; the i686 binaries were only read"

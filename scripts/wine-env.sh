@@ -23,11 +23,11 @@ wine_server=/usr/lib/wine/wineserver64
 
 # Prints the pid of the wineserver that serves $WINEPREFIX; fails if none.
 wine_server_pid() {
-  local p fd exe prefix
+  local p fd comm prefix
   prefix=$(realpath -m "$WINEPREFIX")
   for p in /proc/[0-9]*; do
-    exe=$(readlink "$p/exe" 2>/dev/null) || continue
-    [[ ${exe##*/} == wineserver* ]] || continue
+    read -r comm 2>/dev/null <"$p/comm" || continue
+    [[ $comm == wineserver* ]] || continue
     for fd in "$p"/fd/*; do
       if [[ $(readlink "$fd" 2>/dev/null) == "$prefix" ]]; then
         echo "${p#/proc/}"
@@ -51,10 +51,13 @@ wine_start() {
   # The server changes into the prefix folder at start: it must exist first.
   mkdir -p "$WINEPREFIX" "${TMPDIR:-/tmp}" "$(dirname "$wine_log")"
   : >"$wine_log"
-  local pid i
-  if pid=$(wine_server_pid); then
+  local pid="" i
+  if pid=$(wine_server_pid) && [ -f "$WINEPREFIX/system.reg" ]; then
+    # Started by an earlier wine_start, which brought up the services too.
     echo "wine: the server of $WINEPREFIX is already running (pid $pid)"
-  else
+    return 0
+  fi
+  if [ -z "$pid" ]; then
     # A persistent server spares every test program Wine's cold start. Its
     # output goes to a file: a pipe inherited by it would stay open.
     "$wine_server" -p </dev/null >>"$wine_log" 2>&1 || wine_fail "$wine_server -p did not start" || return
@@ -78,7 +81,7 @@ wine_start() {
 }
 
 wine_stop() {
-  local pid i
+  local pid="" i
   pid=$(wine_server_pid) || wine_fail "no wineserver was running for $WINEPREFIX: the persistent server went away" ||
     return
   "$wine_server" -k 2>>"$wine_log" || true

@@ -16,4 +16,6 @@ uint32_t EnvironmentValue(const char* name, char* out, uint32_t size) {
   return static_cast<uint32_t>(n);
 }
 
+bool SetEnvironmentValue(const char* name, const char* value) { return setenv(name, value, 1) == 0; }
+
 }  // namespace plat

@@ -18,4 +18,8 @@ uint32_t EnvironmentValue(const char* name, char* out, uint32_t size) {
   return n;
 }
 
+bool SetEnvironmentValue(const char* name, const char* value) {
+  return SetEnvironmentVariableA(name, value) != 0;
+}
+
 }  // namespace plat

@@ -1,7 +1,7 @@
 // Fails to compile when the argument-count table and the declarations of the
 // exports disagree, so that the calling-convention check of the i686 binaries
 // always uses the counts the code was written with.
-#include "cardapp_exports.h"
+#include "cardapp.h"
 #include "device_api.h"
 #include "readerdrv_exports.h"
 

@@ -1,0 +1,87 @@
+#include "configuration.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+#include "card_library.h"
+#include "file_paths.h"
+#include "profile_file.h"
+
+namespace cardread {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kFileName[] = "CardReader_QK.INI";
+
+std::string DriverNamedIn(const char* file) {
+  char value[256] = {};
+  plat::ReadProfileString("dllname_config", "dllname", " ", value, sizeof value, file);
+  return value;
+}
+
+std::string CurrentDirectoryText() {
+  char dir[1024] = {};
+  plat::CurrentDirectory(dir, sizeof dir);
+  return dir;
+}
+
+std::string WindowsDirectoryText() {
+  char dir[1024] = {};
+  plat::WindowsDirectory(dir, sizeof dir);
+  return dir;
+}
+
+bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+Configuration FindConfiguration() {
+  Configuration found;
+  found.driver = DriverNamedIn(".\\CardReader_QK.INI");
+  if (!found.driver.empty()) {
+    found.path = (fs::path(CurrentDirectoryText()) / kFileName).string();
+    return found;
+  }
+  found.driver = DriverNamedIn(kFileName);
+  if (!found.driver.empty()) found.path = (fs::path(WindowsDirectoryText()) / kFileName).string();
+  return found;
+}
+
+std::string LoadFailureHint(const Configuration& configuration) {
+  if (configuration.path.empty()) {
+    return std::string("cardread: no CardReader_QK.INI names the driver (looked in ") + CurrentDirectoryText() +
+           " and " + WindowsDirectoryText() + "): give one with [dllname_config] dllname=" + DriverFileName() +
+           ", or use --config FILE";
+  }
+  return "cardread: configuration " + configuration.path + " names the driver '" + configuration.driver +
+         "': check that this file exists (a bare name is looked for beside " + CardLibraryFileName() +
+         "), that the device libraries lie beside it, and that it is the driver built with the card library";
+}
+
+bool UseConfigurationFile(const std::string& file, std::string* error) {
+  std::error_code ec;
+  const fs::path path(file);
+  if (!fs::is_regular_file(path, ec)) {
+    *error = "configuration file '" + file + "' not found";
+    return false;
+  }
+  if (!SameNameIgnoringCase(path.filename().string(), kFileName)) {
+    *error = "configuration file '" + file + "' must be named CardReader_QK.INI, the name the libraries read";
+    return false;
+  }
+  fs::current_path(fs::absolute(path, ec).parent_path(), ec);
+  if (ec) {
+    *error = "cannot enter the folder of '" + file + "': " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace cardread

@@ -1,0 +1,118 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "trace_levels.h"
+
+namespace cardread {
+namespace {
+
+// A whole decimal number that fits a result code; nothing else around it.
+bool ParseCode(const char* text, int32_t* code) {
+  if (*text == '\0') return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long value = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return false;
+  *code = static_cast<int32_t>(value);
+  return true;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "Usage: cardread [OPTION]...\n"
+         "Read the citizen card on the reader (or a QR code) through the card library\n"
+         "and print the holder's six fields in UTF-8.\n"
+         "\n"
+         "  --qr              read a QR code instead of the card\n"
+         "  --json            print one JSON object (UTF-8) instead of labelled lines\n"
+         "  --message CODE    print the message of the result code CODE and exit\n"
+         "  --config FILE     use this CardReader_QK.INI (cardread runs in its folder)\n"
+         "  --trace[=LEVELS]  trace the libraries' driver calls (calls), APDUs (apdus)\n"
+         "                    and device operations (device) to standard error;\n"
+         "                    LEVELS is a list of these names or a bit mask (default: all)\n"
+         "  -h, --help        show this help and exit\n"
+         "      --version     show the version and exit\n"
+         "\n"
+         "Exit status:\n"
+         "  0  read (or message printed)\n"
+         "  1  card error: no card, the card refused or was taken away, no QR code\n"
+         "  2  usage error: unknown option, bad value, missing configuration file\n"
+         "  3  reader or library error: reader, security module, configuration or library\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
+  bool actionGiven = false;
+  auto setAction = [&](Options::Action action, const char* name) {
+    if (actionGiven && options->action != action) {
+      *error = std::string(name) + " cannot be combined with another action";
+      return false;
+    }
+    options->action = action;
+    actionGiven = true;
+    return true;
+  };
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    // --name=value and --name value are both accepted for options with a value.
+    std::string name = arg;
+    std::string value;
+    bool inlineValue = false;
+    const size_t equals = arg.find('=');
+    if (arg.rfind("--", 0) == 0 && equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+      inlineValue = true;
+    }
+    auto takeValue = [&](const char* what) {
+      if (inlineValue) return true;
+      if (i + 1 >= argc) {
+        *error = name + " needs " + what;
+        return false;
+      }
+      value = argv[++i];
+      return true;
+    };
+    if (name == "-h" || name == "--help") {
+      if (!setAction(Options::Action::Help, "--help")) return false;
+    } else if (name == "--version") {
+      if (!setAction(Options::Action::Version, "--version")) return false;
+    } else if (name == "--qr") {
+      if (!setAction(Options::Action::ReadQr, "--qr")) return false;
+    } else if (name == "--json") {
+      options->json = true;
+    } else if (name == "--message") {
+      if (!takeValue("a result code")) return false;
+      if (!ParseCode(value.c_str(), &options->code)) {
+        *error = "--message needs a whole number that fits 32 bits, not '" + value + "'";
+        return false;
+      }
+      if (!setAction(Options::Action::Message, "--message")) return false;
+    } else if (name == "--config") {
+      if (!takeValue("a file name")) return false;
+      if (value.empty()) {
+        *error = "--config needs a file name";
+        return false;
+      }
+      options->configFile = value;
+    } else if (name == "--trace") {
+      options->traceLevels = inlineValue ? value : "all";
+      uint32_t mask = 0;
+      if (!common::trace::ParseLevels(options->traceLevels.c_str(), &mask)) {
+        *error = "--trace takes names (calls,apdus,device,all) or a number, not '" + value + "'";
+        return false;
+      }
+    } else {
+      *error = "unknown option '" + arg + "'";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace cardread

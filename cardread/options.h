@@ -1,0 +1,23 @@
+// cardread's command line.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace cardread {
+
+struct Options {
+  enum class Action { ReadCard, ReadQr, Message, Help, Version } action = Action::ReadCard;
+  bool json = false;
+  int32_t code = 0;         // --message
+  std::string configFile;   // --config, empty when not given
+  std::string traceLevels;  // --trace, empty when not given
+};
+
+// Parses argv. On a mistake returns false with a one-line reason in *error.
+bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
+
+// The text of --help.
+const char* UsageText();
+
+}  // namespace cardread

@@ -1,0 +1,30 @@
+// P/Invoke declarations of cardapp for .NET callers (32-bit process on
+// Windows: the library is i686). Texts are GBK: decode them with
+// Encoding.GetEncoding(936) (on .NET Core, register
+// CodePagesEncodingProvider.Instance first).
+//
+//   var info = new byte[CardApp.HolderInfoSize];
+//   int result = CardApp.CardReadCardInfo(info);
+//   string line = Encoding.GetEncoding(936).GetString(info, 0, Array.IndexOf(info, (byte)0));
+using System.Runtime.InteropServices;
+
+public static class CardApp
+{
+    public const int HolderInfoSize = 119;  // CARD_HOLDER_INFO_SIZE
+    public const int MessageSize = 84;      // CARD_MESSAGE_SIZE
+    public const int QrTextSize = 1024;     // CARD_QR_TEXT_SIZE
+    public const int QrScanParam = 20;      // CARD_QR_SCAN_PARAM
+
+    public const int Ok = 0;
+    public const int SearchCardFailed = -200006;  // CARD_E_SEARCH_CARD
+    public const int LibraryLoadFailed = -200100; // CARD_E_LIBRARY_LOAD
+
+    [DllImport("cardapp.dll", CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+    public static extern int CardGetErrMessage(int code, [Out] byte[] message);
+
+    [DllImport("cardapp.dll", CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+    public static extern int CardReadCardInfo([Out] byte[] info);
+
+    [DllImport("cardapp.dll", CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+    public static extern int CardGetQrInfo(int scanParam, [Out] byte[] qrText);
+}

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks the Debian package from the files it installs alone, unpacked with
+# dpkg -x into a scratch root (nothing of the build tree is on any path).
+#   deb_test.sh contents|read|examples PACKAGE_DIR VERSION SCRATCH
+set -euo pipefail
+step=$1 package_dir=$2 version=$3 scratch=$4
+
+fail() { echo "deb_test $step: $*" >&2; exit 1; }
+
+deb=$(ls "$package_dir"/citizencard_"$version"_*.deb 2>/dev/null | head -1)
+[[ -n $deb ]] || fail "no citizencard_${version}_*.deb in $package_dir (the package_deb test makes it)"
+rm -rf "$scratch"
+mkdir -p "$scratch/root" "$scratch/work"
+dpkg -x "$deb" "$scratch/root"
+root=$scratch/root
+libdir=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
+# The libraries read the configuration file from the Windows directory: the
+# package's own /etc, inside the scratch root.
+export WINDIR=$root/etc
+unset CARD_SIM_PROFILE CARD_DEVICE_BACKEND CARD_TRACE CARD_TRACE_FILE LD_LIBRARY_PATH
+cd "$scratch/work"
+
+case $step in
+  contents)
+    [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/CardReader_QK.INI ||
+      fail "/etc/CardReader_QK.INI is not marked as a configuration file"
+    for f in usr/bin/cardread etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz \
+      usr/include/citizencard/cardapp.h usr/include/citizencard/readerdrv.h \
+      usr/include/citizencard/card_call.h usr/include/citizencard/card_result_codes.h \
+      usr/share/doc/citizencard/result-codes.md usr/share/citizencard/profiles/city-card-protected.json; do
+      [[ -e $root/$f ]] || fail "missing /$f"
+    done
+    for lib in cardapp readerdrv; do
+      [[ -L $libdir/lib$lib.so && -L $libdir/lib$lib.so.1 && -f $libdir/lib$lib.so.$version ]] ||
+        fail "lib$lib.so, .so.1 and .so.$version are not all there"
+      soname=$(objdump -p "$libdir/lib$lib.so.$version" | awk '/SONAME/ {print $2}')
+      [[ $soname == lib$lib.so.1 ]] || fail "lib$lib has SONAME '$soname'"
+    done
+    [[ -f $libdir/pkgconfig/citizencard.pc ]] || fail "no pkg-config file"
+    # No path of the build machine may remain in what is installed.
+    for elf in "$root"/usr/bin/cardread "$libdir"/*.so.*; do
+      runpath=$(objdump -p "$elf" | awk '/RUNPATH|RPATH/ {print $2}')
+      [[ $runpath == \$ORIGIN* ]] || fail "$(basename "$elf") has RUNPATH '$runpath'"
+    done
+    ;;
+  read)
+    out=$("$root/usr/bin/cardread" --json) || fail "cardread exited with $?: $out"
+    [[ $out == *'"holder_name":"王小红"'* && $out == *'"card_number":"31000000000012345678"'* ]] ||
+      fail "unexpected output: $out"
+    # The trace is off unless asked for: nothing on standard error.
+    err=$("$root/usr/bin/cardread" 2>&1 >/dev/null)
+    [[ -z $err ]] || fail "cardread wrote to standard error: $err"
+    ;;
+  examples)
+    examples=$root/usr/share/doc/citizencard/examples
+    export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig
+    # shellcheck disable=SC2046
+    cc -Wall -Werror "$examples/read_card.c" $(pkg-config --cflags --libs citizencard) \
+      -Wl,-rpath,"$libdir" -o read_card || fail "the C example does not build against the installed files"
+    line=$(./read_card | iconv -f GBK -t UTF-8) || fail "the C example failed: $line"
+    [[ $line == "31000000000012345678|王小红|310101198507214521|00|2|B20451178|" ]] ||
+      fail "the C example printed: $line"
+    out=$(python3 "$examples/read_card.py" "$libdir/libcardapp.so.1") || fail "the Python example failed: $out"
+    grep -qx "holder_name=王小红" <<<"$out" || fail "the Python example printed: $out"
+    ;;
+  *) fail "unknown step" ;;
+esac
+echo "deb_test $step: ok"

@@ -1,0 +1,43 @@
+# Unpacks the Windows zip and checks its contents: the deliverables, headers,
+# import libraries and .def files, the sample configuration file, README and
+# the reference; a version resource in every DLL and program; and that the C
+# example links against the unpacked headers and import library alone.
+#   PACKAGE_DIR, VERSION, SCRATCH, CC (the i686 C compiler), STRINGS, EXPECTED (list of paths)
+file(GLOB zips ${PACKAGE_DIR}/citizencard-${VERSION}-win32.zip)
+if(NOT zips)
+  message(FATAL_ERROR "no citizencard-${VERSION}-win32.zip in ${PACKAGE_DIR} (the package_zip test makes it)")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zips} WORKING_DIRECTORY ${SCRATCH} RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "cannot unpack ${zips}")
+endif()
+set(top ${SCRATCH}/citizencard-${VERSION}-win32)
+set(failures "")
+# The list arrives with escaped separators; an unquoted expansion restores it.
+set(expected_paths ${EXPECTED})
+foreach(path IN LISTS expected_paths)
+  if(NOT EXISTS ${top}/${path})
+    list(APPEND failures "missing ${path}")
+  endif()
+endforeach()
+file(GLOB binaries ${top}/bin/*.dll ${top}/bin/*.exe)
+foreach(binary IN LISTS binaries)
+  execute_process(COMMAND ${STRINGS} -el ${binary} OUTPUT_VARIABLE texts)
+  if(NOT texts MATCHES "FileVersion\n${VERSION}\\.0\n")
+    get_filename_component(name ${binary} NAME)
+    list(APPEND failures "${name} has no version resource of ${VERSION}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CC} -Wall -Werror ${top}/examples/read_card.c -I${top}/include -L${top}/lib -lcardapp
+                        -o ${SCRATCH}/read_card.exe
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  list(APPEND failures "the C example does not link against the unpacked import library:\n${out}")
+endif()
+if(failures)
+  string(REPLACE ";" "\n" text "${failures}")
+  message(FATAL_ERROR "${zips}:\n${text}")
+endif()
+message(STATUS "${zips}: contents as expected")
