@@ -2,7 +2,10 @@
 //   - heap allocations per CardReadCardInfo (goal: none in cardapp and readerdrv),
 //   - the time of a read through cardapp -> readerdrv -> mt_32 -> simulator
 //     against the same device operations sent straight into a simulated reader
-//     built from the same profile, measured in the same run (goal: at most 1.05),
+//     built from the same profile, measured in the same run (goals: at most
+//     1.05 times on the protected profiles, our layers' overhead, chain minus
+//     direct, at most 2 us per read on every profile),
+//   - instructions per read of both, from the processor's counter when there is one,
 //   - the time it takes to load cardapp (with readerdrv, the device libraries and libgcrypt).
 // Run from anywhere: it works in a temporary folder with its own configuration file.
 #include <unistd.h>
@@ -20,6 +23,7 @@
 #include "allocation_counter.h"
 #include "device_api.h"
 #include "device_operations.h"
+#include "instruction_counter.h"
 #include "library.h"
 #include "profile_loader.h"
 #include "replayed_read.h"
@@ -125,11 +129,22 @@ double Median(std::vector<double> values) {
 struct Row {
   std::string profile;
   double chain = 0, standIn = 0, direct = 0, ratio = 0, standInRatio = 0;
+  double chainInstructions = 0, directInstructions = 0;  // per read; 0 without a counter
   double chainAllocations = 0, standInAllocations = 0;
   bool ok = true;
 };
 
-Row Bench(const fs::path& profile, ReadCardInfoFn readCardInfo, StandInOperations& standIn) {
+// Instructions per read over one round, or 0 without a counter.
+template <typename Read>
+double InstructionsPerRead(const bench::InstructionCounter& counter, Read read) {
+  if (!counter.available()) return 0;
+  const uint64_t start = counter.Read();
+  for (int i = 0; i < kReadsPerRound; ++i) read();
+  return static_cast<double>(counter.Read() - start) / kReadsPerRound;
+}
+
+Row Bench(const fs::path& profile, ReadCardInfoFn readCardInfo, StandInOperations& standIn,
+          const bench::InstructionCounter& counter) {
   Row row;
   row.profile = profile.filename().string();
   setenv("CARD_SIM_PROFILE", profile.c_str(), 1);
@@ -161,6 +176,8 @@ Row Bench(const fs::path& profile, ReadCardInfoFn readCardInfo, StandInOperation
     row.chainAllocations = std::max(row.chainAllocations, c.allocationsPerRead);
     row.standInAllocations = std::max(row.standInAllocations, s.allocationsPerRead);
   }
+  row.chainInstructions = InstructionsPerRead(counter, chainRead);
+  row.directInstructions = InstructionsPerRead(counter, directRead);
   row.chain = Median(chain);
   row.standIn = Median(standInTimes);
   row.direct = Median(directTimes);
@@ -178,6 +195,11 @@ int main() {
   fs::current_path(work);
   std::ofstream(work / "CardReader_QK.INI")
       << "[dllname_config]\ndllname=libreaderdrv.so\n[reader_config]\npsamid=1\nsipsamid=1\n";
+  // As an installed configuration is, the file was written long before the
+  // reads: the profile reader keeps only files that have settled.
+  const auto written = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+  fs::last_write_time(work / "CardReader_QK.INI", written);
+  fs::last_write_time(work, written);
   unsetenv("CARD_DEVICE_BACKEND");
   setenv("CARD_SIM_PROFILE", (programDir / "profiles" / "city-card-protected.json").c_str(), 1);
 
@@ -200,19 +222,37 @@ int main() {
       "operations sent to mt_32 (stand-in) and straight into a simulated reader (direct);\n"
       "medians of %d rounds of %d reads.\n\n",
       kRounds, kReadsPerRound);
-  std::printf("%-27s %9s %9s %9s %7s %9s %12s %9s %12s\n", "profile", "chain us", "stand-in", "direct", "ratio",
-              "stand-in", "allocs/read", "stand-in", "card+driver");
+  const bench::InstructionCounter counter;
+  std::printf("%-27s %9s %9s %9s %7s %9s %9s %12s %9s %12s %12s %12s\n", "profile", "chain us", "stand-in", "direct",
+              "ratio", "stand-in", "overhead", "allocs/read", "stand-in", "card+driver", "instr chain", "instr direct");
   bool ok = true;
+  bool ratioMet = true;
+  bool overheadMet = true;
   for (const char* name : {"city-card-open.json", "city-card-protected.json", "social-security-card.json"}) {
-    Row r = Bench(programDir / "profiles" / name, readCardInfo, standIn);
+    Row r = Bench(programDir / "profiles" / name, readCardInfo, standIn, counter);
     ok = ok && r.ok;
-    std::printf("%-27s %9.2f %9.2f %9.2f %7.3f %9.3f %12.2f %9.2f %12.2f%s\n", r.profile.c_str(), r.chain, r.standIn,
-                r.direct, r.ratio, r.standInRatio, r.chainAllocations, r.standInAllocations,
-                r.chainAllocations - r.standInAllocations, r.ok ? "" : "  (reads failed)");
+    const double overhead = r.chain - r.direct;
+    // The ratio goal is for the profiles whose reads authenticate with a PSAM.
+    if (std::string(name) != "city-card-open.json") ratioMet = ratioMet && r.ratio <= 1.05;
+    overheadMet = overheadMet && overhead <= 2.0;
+    std::printf("%-27s %9.2f %9.2f %9.2f %7.3f %9.3f %9.2f %12.2f %9.2f %12.2f %12.0f %12.0f%s\n", r.profile.c_str(),
+                r.chain, r.standIn, r.direct, r.ratio, r.standInRatio, overhead, r.chainAllocations,
+                r.standInAllocations, r.chainAllocations - r.standInAllocations, r.chainInstructions,
+                r.directInstructions, r.ok ? "" : "  (reads failed)");
   }
   std::printf(
-      "\nratio = chain / direct (goal <= 1.05), then stand-in / direct; allocations per read: the whole\n"
-      "chain, the stand-in alone, and their difference, the card library and the driver (goal 0).\n");
+      "\nratio = chain / direct, then stand-in / direct; overhead = chain - direct, in us per read;\n"
+      "allocations per read: the whole chain, the stand-in alone, and their difference, the card\n"
+      "library and the driver; instructions per read of the chain and of the direct reads.\n");
+  std::printf("goal: chain <= 1.05 x direct on the protected profiles: %s\n", ratioMet ? "met" : "NOT met");
+  std::printf("goal: overhead <= 2 us per read on every profile: %s\n", overheadMet ? "met" : "NOT met");
+  std::printf("goal: no allocation per read in the card library and the driver: see card+driver\n");
+  if (!counter.available())
+    std::printf(
+        "instructions per read: no processor counter here (%s); a deterministic count:\n"
+        "  valgrind --tool=callgrind --toggle-collect=CardReadCardInfo %s\n"
+        "  (Ir of the collected part divided by the %d chain reads of each profile)\n",
+        counter.reason().c_str(), (programDir / "read_bench").c_str(), kWarmUp + kRounds * kReadsPerRound);
   std::printf("loading cardapp (with readerdrv, mt_32, mthy_32, libgcrypt): %.2f ms, %ld allocations\n", loadMillis,
               loadAllocations);
 

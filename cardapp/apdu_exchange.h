@@ -9,11 +9,14 @@
 
 namespace cardapp {
 
-// A short-form command at its longest: header, Lc, 255 data bytes, Le.
-constexpr int32_t kCommandAreaSize = 4 + 1 + 255 + 1;
-// A short-form response at its longest: 256 data bytes and the status word.
-// The driver is given no length, so the area holds whatever a card may send.
-constexpr int32_t kResponseAreaSize = 256 + 2;
+// The driver is told no area's size, and it is a library that the
+// configuration chooses: every area it is handed is at least as large as the
+// largest it has been promised (500 bytes, for SELECT), which also holds the
+// longest short-form command (header, Lc, 255 data bytes, Le) and response
+// (256 data bytes and the status word).
+constexpr int32_t kCommandAreaSize = 500;
+constexpr int32_t kResponseAreaSize = 500;
+static_assert(kCommandAreaSize >= 4 + 1 + 255 + 1 && kResponseAreaSize >= 256 + 2, "short-form APDUs fit");
 constexpr int32_t kStatusWordSize = 2;
 // An answer to reset comes with a one-byte length, so it never exceeds 255.
 constexpr int32_t kAnswerToResetAreaSize = 256;

@@ -1,6 +1,7 @@
 // The PSAM commands, sent through the contact slot.
 #include "apdu_psam.h"
 #include "apdu_exchange.h"
+#include "secure_wipe.h"
 
 namespace cardapp {
 namespace {
@@ -9,10 +10,13 @@ namespace {
 // status word.
 int32_t SendDataCommand(int32_t slot, uint8_t cla, uint8_t ins, int32_t p1, int32_t p2, const uint8_t* data,
                         int32_t length, ByteArea out) {
+  // What goes to and comes from a PSAM is key material: none of it stays on the stack.
   CommandApdu command;
+  const common::WipeOnExit wipeCommand(command.bytes);
   int32_t result = AssembleCommand(command, cla, ins, p1, p2, data, length, kNoLe);
   if (result < 0) return result;
   ResponseArea response;
+  const common::WipeOnExit wipeResponse(response);
   const int32_t n = ExchangeWithPsam(slot, command, response);
   if (n < 0) return n;
   const int32_t dataLength = n - kStatusWordSize;

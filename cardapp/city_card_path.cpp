@@ -1,6 +1,8 @@
 // The holder fields from the city-card application: two transparent files,
 // the second one behind an external authentication on protected cards.
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "apdu_card.h"
 #include "apdu_exchange.h"
@@ -11,6 +13,7 @@
 #include "city_card_path.h"
 #include "library_state.h"
 #include "result_codes.h"
+#include "secure_wipe.h"
 
 namespace cardapp {
 namespace {
@@ -24,11 +27,14 @@ constexpr std::array<uint8_t, 2> kPsamKeyFile = {0x10, 0x01};
 constexpr int32_t kChallengeSize = 8;
 constexpr int32_t kCardKey = 0x01;
 
-// Reads the first length bytes of a file; a card that sends fewer is refused.
+// Reads the first length bytes of a file. A card that sends fewer still gives
+// its fields at their fixed lengths: everything after the bytes it sent (its
+// status word among them) reads as zero, never as an earlier answer.
 int32_t ReadFile(int32_t fileId, int32_t length, ResponseArea& file) {
   const int32_t n = IccReadBinary(fileId, 0, length, file);
   if (n < 0) return n;
-  return n - kStatusWordSize < length ? common::kCardCommunicationFailed : 0;
+  std::fill(file.begin() + (n - kStatusWordSize), file.end(), uint8_t{0});
+  return 0;
 }
 
 // The PSAM in PsamSlot enciphers the card's challenge with the key it
@@ -46,6 +52,7 @@ int32_t Authenticate(const ResponseArea& issuerFile) {
 
   // Bytes 12-19 and 2-3 of the issuer file, then FF and five zero bytes.
   std::array<uint8_t, 16> diversification = {};
+  const common::WipeOnExit wipeDiversification(diversification);
   std::memcpy(diversification.data(), issuerFile.data() + 12, 8);
   std::memcpy(diversification.data() + 8, issuerFile.data() + 2, 2);
   diversification[10] = 0xFF;
@@ -57,6 +64,7 @@ int32_t Authenticate(const ResponseArea& issuerFile) {
   result = IccGetChallenge(kChallengeSize, challenge);
   if (result < 0) return result;
   ResponseArea cryptogram;
+  const common::WipeOnExit wipeCryptogram(cryptogram);
   result = PsamCipher(g_state.psamSlot, kChallengeSize, 0x00, 0x00, challenge.data(), cryptogram);
   if (result < 0) return result;
   if (result < kChallengeSize) return common::kCardCommunicationFailed;

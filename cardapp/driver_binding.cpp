@@ -57,8 +57,9 @@ bool ModuleAttach() {
     return false;
   }
   TraceDriverCalls(g_state.api);
-  if (g_state.api.config(common::handshake::kNumber1, common::handshake::kNumber2, common::handshake::kNumber3, common::handshake::kText1,
-                   common::handshake::kText2, common::handshake::kNumber4, common::handshake::kText3, common::handshake::kNumber5) != 0) {
+  namespace hs = common::handshake;
+  if (g_state.api.config(hs::kNumber1, hs::kNumber2, hs::kNumber3, hs::kText1, hs::kText2, hs::kNumber4, hs::kText3,
+                         hs::kNumber5) != 0) {
     UnloadDriver();
     return false;
   }

@@ -11,6 +11,7 @@
 #include "psam_keys.h"
 #include "library_state.h"
 #include "result_codes.h"
+#include "secure_wipe.h"
 
 namespace cardapp {
 namespace {
@@ -23,12 +24,15 @@ constexpr std::array<uint8_t, 2> kDirectoryDf01 = {0xDF, 0x01};
 
 // BF DE: has the PSAM prepare the key, diversified by the first factorCount
 // factors, for the block that follows them.
-int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount, const std::array<uint8_t, kBlockSize>& block) {
+int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount,
+                   const std::array<uint8_t, kBlockSize>& block) {
   std::array<uint8_t, 3 * kFactorSize + kBlockSize> data = {};
+  const common::WipeOnExit wipeData(data);
   const int32_t factorBytes = factorCount * kFactorSize;
   std::memcpy(data.data(), g_state.psamFactors.data(), static_cast<size_t>(factorBytes));
   std::memcpy(data.data() + factorBytes, block.data(), block.size());
   CommandApdu command;
+  const common::WipeOnExit wipeCommand(command.bytes);
   AssembleCommand(command, 0xBF, 0xDE, factorCount * 32 | key.p1Bits, key.psamKey, data.data(),
                   factorBytes + kBlockSize, kNoLe);
   ResponseArea response;
@@ -51,7 +55,8 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   std::array<uint8_t, kBlockSize> x = {};
   std::memcpy(x.data(), r.data(), r.size());
 
-  if (g_state.api.setCpuPara(g_state.readerHandle, slot, 0, kPsamPowerParameter) < 0) return common::kSetCpuParamFailed;
+  if (g_state.api.setCpuPara(g_state.readerHandle, slot, 0, kPsamPowerParameter) < 0)
+    return common::kSetCpuParamFailed;
   std::array<uint8_t, kAnswerToResetAreaSize> answerToReset = {};
   result = g_state.api.cpuReset(g_state.readerHandle, slot, answerToReset.data());
   if (result < 0) return result;
@@ -70,15 +75,18 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   }
 
   ResponseArea cipher;
+  const common::WipeOnExit wipeCipher(cipher);
   result = PsamCipher(slot, kBlockSize, 0x00, 0x00, x.data(), cipher);
   if (result < 0) return result;
   if (result < kBlockSize) return common::kCardCommunicationFailed;
   // K: the two halves of the PSAM's answer folded onto each other.
   std::array<uint8_t, kChallengeSize + kChallengeSize> cryptogramAndChallenge = {};
+  const common::WipeOnExit wipeCryptogram(cryptogramAndChallenge);
   XorBytes(cipher.data(), cipher.data() + kChallengeSize, cryptogramAndChallenge.data(), kChallengeSize);
   std::memcpy(cryptogramAndChallenge.data() + kChallengeSize, r.data(), r.size());
 
   CommandApdu command;
+  const common::WipeOnExit wipeCommand(command.bytes);
   AssembleCommand(command, 0x00, 0x82, 0x00, key->cardKey, cryptogramAndChallenge.data(),
                   static_cast<int32_t>(cryptogramAndChallenge.size()), kNoLe);
   ResponseArea response;

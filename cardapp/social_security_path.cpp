@@ -1,6 +1,8 @@
 // The holder fields from the social-security application: records of short
 // files 5 and 6, the latter behind the PSAM key session.
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "apdu_card.h"
 #include "apdu_exchange.h"
@@ -22,12 +24,15 @@ constexpr int32_t kCardFile = 5;
 constexpr int32_t kHolderFile = 6;
 constexpr int32_t kKeyType = 611;
 
-// Reads the value of one record; a card that sends fewer bytes is refused.
+// Reads the value of one record. A record shorter than asked still gives its
+// field at the fixed length: everything after the value bytes the card sent
+// (the status word among them) reads as zero, never as an earlier answer.
 int32_t ReadRecordValue(int32_t sfi, int32_t record, int32_t length, ResponseArea& value) {
   const int32_t n = IccReadRecord(sfi, kRecordValueOnly, record, length, value);
   if (n < 0) return n;
   // The driver's length counts the record's tag and length and the status word.
-  return n - 2 - kStatusWordSize < length ? common::kCardCommunicationFailed : 0;
+  std::fill(value.begin() + (n - 2 - kStatusWordSize), value.end(), uint8_t{0});
+  return 0;
 }
 
 // A half-byte as the character 0x30 + x ('0'-'9', then ':' to '?').
@@ -54,6 +59,47 @@ int32_t ReactivateCard() {
   return 0;
 }
 
+// One record of the application: which, how many value bytes, and what the
+// value is used for.
+struct RecordStep {
+  int32_t sfi;
+  int32_t record;
+  int32_t length;
+  void (*use)(const uint8_t* value, HolderFields& fields);
+};
+
+// Records of short file 5, read before the PSAM key session: the card number
+// (whose first two bytes also make factors 2 and 3) and the contact card number.
+constexpr RecordStep kCardRecords[] = {
+    {kCardFile, 0x01, 16,
+     [](const uint8_t* v, HolderFields& f) {
+       common::BytesToHex(v, 16, f.cardNumber.data());
+       SetDerivedFactors(v[0], v[1]);
+     }},
+    {kCardFile, 0x07, 9, [](const uint8_t* v, HolderFields& f) { PutField<0, 9>(f.contactCardNumber, v); }},
+};
+
+// Records of short file 6, behind the key session: the identity number, the
+// name in two parts, the sex.
+constexpr RecordStep kHolderRecords[] = {
+    {kHolderFile, 0x08, 18, [](const uint8_t* v, HolderFields& f) { PutField<0, 18>(f.identityNumber, v); }},
+    {kHolderFile, 0x09, 30, [](const uint8_t* v, HolderFields& f) { PutField<0, 30>(f.name, v); }},
+    {kHolderFile, 0x4E, 20, [](const uint8_t* v, HolderFields& f) { PutField<30, 20>(f.name, v); }},
+    {kHolderFile, 0x0A, 1, [](const uint8_t* v, HolderFields& f) { PutField<0, 1>(f.sex, v); }},
+};
+
+// Reads the records in order; the first failure ends the reading with its code.
+template <size_t N>
+int32_t ReadRecords(const RecordStep (&steps)[N]) {
+  for (const RecordStep& step : steps) {
+    ResponseArea value;
+    const int32_t result = ReadRecordValue(step.sfi, step.record, step.length, value);
+    if (result < 0) return result;
+    step.use(value.data(), g_state.holderFields);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t ReadSocialSecurityHolder() {
@@ -65,35 +111,11 @@ int32_t ReadSocialSecurityHolder() {
                          static_cast<int32_t>(sizeof kDirectoryName - 1), scratch);
   if (result < 0) return result;
 
-  HolderFields& f = g_state.holderFields;
-  ResponseArea record;
-  result = ReadRecordValue(kCardFile, 0x01, 16, record);
+  result = ReadRecords(kCardRecords);
   if (result < 0) return result;
-  common::BytesToHex(record.data(), 16, f.cardNumber.data());
-  SetDerivedFactors(record[0], record[1]);
-
-  result = ReadRecordValue(kCardFile, 0x07, 9, record);
-  if (result < 0) return result;
-  PutField<0, 9>(f.contactCardNumber, record.data());
-
   result = PsamExternalAuthenticate(kKeyType, g_state.siPsamSlot, scratch);
   if (result < 0) return result;
-
-  result = ReadRecordValue(kHolderFile, 0x08, 18, record);
-  if (result < 0) return result;
-  PutField<0, 18>(f.identityNumber, record.data());
-
-  result = ReadRecordValue(kHolderFile, 0x09, 30, record);
-  if (result < 0) return result;
-  PutField<0, 30>(f.name, record.data());
-  result = ReadRecordValue(kHolderFile, 0x4E, 20, record);
-  if (result < 0) return result;
-  PutField<30, 20>(f.name, record.data());
-
-  result = ReadRecordValue(kHolderFile, 0x0A, 1, record);
-  if (result < 0) return result;
-  PutField<0, 1>(f.sex, record.data());
-  return 0;
+  return ReadRecords(kHolderRecords);
 }
 
 }  // namespace cardapp

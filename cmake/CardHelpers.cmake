@@ -114,6 +114,20 @@ function(card_add_export_check target)
             "-DEXPECTED=${expected}" "-DALIASES=${aliases}" -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
 endfunction()
 
+# card_add_elf_export_check(<target> EXPECTED Name... [ALIASES "A,B"...])
+# The Linux counterpart: the library's dynamic symbols are exactly these names.
+function(card_add_elf_export_check target)
+  if(CARD_WINDOWS OR NOT CARD_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "EXPECTED;ALIASES" ${ARGN})
+  string(REPLACE ";" "\\;" expected "${ARG_EXPECTED}")
+  string(REPLACE ";" "\\;" aliases "${ARG_ALIASES}")
+  add_test(NAME ${target}_elf_exports
+    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
+            "-DEXPECTED=${expected}" "-DALIASES=${aliases}" -P ${CMAKE_SOURCE_DIR}/cmake/check_elf_exports.cmake)
+endfunction()
+
 # card_add_wine_fixture()
 # The tests wine_start and wine_stop around every Windows test program: the
 # first creates the checkout's Wine prefix when missing and starts a persistent

@@ -77,11 +77,13 @@ CARD_PUBLIC int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32
 CARD_PUBLIC int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot);
 
 /* ---- PIN pad (ordinals 29 to 32) ---------------------------------------- */
-CARD_PUBLIC int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t a, int32_t b, int32_t c);
-CARD_PUBLIC int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t user_key_type, int32_t a, int32_t b,
-                                                     const uint8_t *user_key);
-CARD_PUBLIC int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t a, char *pin_text);
-CARD_PUBLIC int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t a, int32_t b, int32_t c, int32_t d,
+CARD_PUBLIC int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t main_key_value1, int32_t main_key_value2,
+                                                     int32_t main_key_value3);
+CARD_PUBLIC int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t user_key_type, int32_t work_key_value1,
+                                                     int32_t work_key_value2, const uint8_t *user_key);
+CARD_PUBLIC int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pin_entry_value, char *pin_text);
+CARD_PUBLIC int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t pin_block_value1, int32_t work_key_selector1,
+                                              int32_t work_key_selector2, int32_t pin_block_value2,
                                               uint8_t *pin_block);
 
 /* ---- Handshake, identity card, QR (ordinals 33 to 35) ------------------- */
@@ -89,9 +91,9 @@ CARD_PUBLIC int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t a, int32_t
  * CARD_E_BAD_PARAMETER otherwise. */
 CARD_PUBLIC int32_t CARD_CALL Reader_Config(int32_t number1, int32_t number2, int32_t number3, const char *text1,
                                             const char *text2, int32_t number4, const char *text3, int32_t number5);
-CARD_PUBLIC int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char *photo_dir, char *info0, char *info1,
-                                                char *info2, char *info3, char *info4, char *info5, char *info6,
-                                                char *info8, char *photo_base64);
+CARD_PUBLIC int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char *photo_dir, char *item0, char *item1,
+                                                char *item2, char *item3, char *item4, char *item5, char *item6,
+                                                char *item8, char *photo_base64);
 CARD_PUBLIC int32_t CARD_CALL Reader_GetQrInfo(int32_t handle, int32_t scan_param, char *qr_text);
 
 CARD_END_DECLS

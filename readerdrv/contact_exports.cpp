@@ -60,7 +60,8 @@ int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, u
   auto send = [handle, vendorSlot](const uint8_t* bytes, int32_t count, uint8_t* out, uint16_t* outLength) {
     return sam_transceive(handle, vendorSlot, bytes, count, out, outLength);
   };
-  return ExchangeCpuCommand(send, command, length, response, {common::kContactExchangeFailed, common::kContactStatusBase, "sam_transceive"});
+  return ExchangeCpuCommand(send, command, length, response,
+                            {common::kContactExchangeFailed, common::kContactStatusBase, "sam_transceive"});
 }
 
 int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot) {

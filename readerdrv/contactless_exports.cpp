@@ -70,7 +70,8 @@ int32_t CARD_CALL Reader_ProCpuCommand(int32_t handle, uint8_t* command, int32_t
   auto send = [handle](const uint8_t* bytes, int32_t count, uint8_t* out, uint16_t* outLength) {
     return rf_transceive(handle, bytes, count, out, outLength);
   };
-  return ExchangeCpuCommand(send, command, length, response, {common::kCardCommunicationFailed, common::kContactlessStatusBase, "rf_transceive"});
+  return ExchangeCpuCommand(send, command, length, response,
+                            {common::kCardCommunicationFailed, common::kContactlessStatusBase, "rf_transceive"});
 }
 
 int32_t CARD_CALL Reader_ProHalt(int32_t handle) {

@@ -8,6 +8,7 @@
 #include "entry_serialisation.h"
 #include "hex.h"
 #include "hex_to_bytes.h"
+#include "secure_wipe.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -43,7 +44,8 @@ int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t mainKeyValue1, 
   DeviceSession session(handle, ReadPortSettings());
   if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModeKeyDownload);
-  if (VendorFailed(pad_load_main_key(session.handle(), mainKeyValue1, mainKeyValue2, mainKeyValue3))) return common::kPadMainKeyFailed;
+  if (VendorFailed(pad_load_main_key(session.handle(), mainKeyValue1, mainKeyValue2, mainKeyValue3)))
+    return common::kPadMainKeyFailed;
   return common::kOk;
 }
 
@@ -60,6 +62,7 @@ int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, in
   if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModeKeyDownload);
   std::array<char, kTextAreaSize> keyText = {};
+  const common::WipeOnExit wipeKeyText(keyText);
   if (keyLength > 0) common::BytesToHex(userKey, keyLength, keyText.data());
   if (VendorFailed(pad_load_work_key(session.handle(), userKeyType, workKeyValue1, workKeyValue2, keyText.data())))
     return common::kPadWorkKeyFailed;
@@ -77,7 +80,8 @@ int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char*
     pad_set_mode(kPadModePinEntry);
     const int32_t prepared = PreparePinEntry(session.handle());
     if (prepared != common::kOk) return prepared;
-    if (VendorFailed(pad_read_plain_pin(session.handle(), PlusOne(pinEntryValue), pinText))) return common::kPadInputFailed;
+    if (VendorFailed(pad_read_plain_pin(session.handle(), PlusOne(pinEntryValue), pinText)))
+      return common::kPadInputFailed;
   }
   // The PIN keeps its first six characters, after the reader is closed.
   pinText[kPinLength] = '\0';
@@ -95,11 +99,14 @@ int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t pinBlockValue1, int32_
   pad_set_mode(kPadModePinEntry);
   const int32_t prepared = PreparePinEntry(session.handle());
   if (prepared != common::kOk) return prepared;
-  if (VendorFailed(pad_select_work_key(session.handle(), workKeySelector1, workKeySelector2))) return common::kPadInputFailed;
+  if (VendorFailed(pad_select_work_key(session.handle(), workKeySelector1, workKeySelector2)))
+    return common::kPadInputFailed;
   // The pad writes the enciphered block as hexadecimal text; the area is
   // cleared first so that the text ends within it even if the pad wrote none.
   std::array<char, kTextAreaSize> pinHex = {};
-  if (VendorFailed(pad_read_pin_block(session.handle(), pinBlockValue1, pinBlockValue2, pinHex.data()))) return common::kPadInputFailed;
+  const common::WipeOnExit wipePinHex(pinHex);
+  if (VendorFailed(pad_read_pin_block(session.handle(), pinBlockValue1, pinBlockValue2, pinHex.data())))
+    return common::kPadInputFailed;
   pinHex.back() = '\0';
   HexToBytes(pinHex.data(), kPinBlockLength, pinBlock);
   return common::kOk;

@@ -57,7 +57,8 @@ int32_t CARD_CALL Reader_GetQrInfo(int32_t handle, int32_t scanParam, char* qrTe
     if (!session.ready()) return common::kOpenReaderFailed;
     if (session.ownsHandle()) plat::PumpMessages();
     plat::PumpMessages();
-    if (GetTwoDimensionCode(session.handle(), scanParam, text.data()) < 0 || !Terminated(text)) return common::kQrFailed;
+    if (GetTwoDimensionCode(session.handle(), scanParam, text.data()) < 0 || !Terminated(text))
+      return common::kQrFailed;
     plat::PumpMessages();
   }
   std::memcpy(qrText, text.data(), std::strlen(text.data()) + 1);

@@ -65,6 +65,16 @@ apt_progress() {
   done
 }
 
+# Where this machine executes 32-bit code, the i686 test programs run under
+# 32-bit Wine as well; elsewhere the i686 binaries are only read.
+if bash "$(dirname "$0")/probe-i686.sh" >/dev/null; then
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    echo "setup: this machine runs 32-bit code: adding the i386 architecture for 32-bit Wine"
+    dpkg --add-architecture i386
+  fi
+  packages+=(wine32:i386)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

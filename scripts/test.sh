@@ -34,10 +34,19 @@ step "testing linux-release (the Debian package, unpacked into a scratch root)"
 ctest --preset linux-release 2>&1 | condensed "test linux-release" || failed "the package tests of linux-release"
 step_done
 
-# The i686 deliverables cannot run on these machines; their checks read the binaries.
-step "testing win32 (export tables and imports, read from the binaries; the zip)"
-ctest --preset win32 2>&1 | condensed "test win32" || failed "the checks of win32"
+# The i686 binaries are always read (export tables, imports, the calling
+# convention of every export); their test programs run under 32-bit Wine
+# only where this machine executes 32-bit code.
+if i686_skipped=$(bash scripts/probe-i686.sh); then
+  step "building the win32 test programs (32-bit code runs here)"
+  cmake --preset win32 -DCARD_RUN_TESTS=ON >/dev/null && build win32 || failed "the build of the win32 tests"
+  step_done
+  bash scripts/wine-env.sh start || failed "the start of Wine"
+fi
+step "testing win32 (export tables, imports and calling convention, read from the binaries; the zip)"
+ctest --preset win32 2>&1 | condensed "test win32" || failed "the tests of win32"
 step_done
+[[ -n $i686_skipped ]] && echo "test: i686 runtime tests skipped: $i686_skipped; the i686 binaries were only read"
 
 # The test wine_start of this preset starts the persistent Wine server and
 # fails when it is not running; wine_stop stops it and fails when it went away.

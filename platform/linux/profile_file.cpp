@@ -1,14 +1,21 @@
 // Profile-file reading with the observable rules of GetPrivateProfileStringA.
 // Runs on card-reading paths (the driver reads its port at every open), so it
-// uses only the stack: raw open/read and a getdents64 directory scan.
+// never allocates: raw open/read, a getdents64 directory scan, and a few
+// files kept in fixed buffers. A kept file is used again only while its
+// folder and the file itself are unchanged (device, inode, modification time
+// and size, by two stat calls), so an edit still takes effect at the next read.
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include "profile_file.h"
 
@@ -93,17 +100,19 @@ int OpenCaseInsensitive(const char* dir, const char* base) {
   return found;
 }
 
-// Reads a profile line by line from a descriptor into a fixed buffer.
+// Reads a profile line by line, from a descriptor through a fixed buffer, or
+// from a whole file already in memory.
 class LineReader {
  public:
-  explicit LineReader(int fd) : fd_(fd) {}
+  explicit LineReader(int fd) : fd_(fd), data_(chunk_) {}
+  LineReader(const char* text, size_t length) : fd_(-1), data_(text), end_(length) {}
   // Next line without its line end; over-long lines keep their first kLineMax - 1 bytes.
   bool Next(char* line) {
     size_t len = 0;
     bool any = false;
     for (;;) {
       if (pos_ == end_) {
-        ssize_t n = read(fd_, chunk_, sizeof chunk_);
+        ssize_t n = fd_ < 0 ? 0 : read(fd_, chunk_, sizeof chunk_);
         if (n <= 0) {
           line[len] = '\0';
           return any;
@@ -112,7 +121,7 @@ class LineReader {
         end_ = static_cast<size_t>(n);
       }
       any = true;
-      char c = chunk_[pos_++];
+      char c = data_[pos_++];
       if (c == '\n') break;
       if (len < kLineMax - 1) line[len++] = c;
     }
@@ -122,6 +131,7 @@ class LineReader {
 
  private:
   int fd_;
+  const char* data_;
   char chunk_[4096];
   size_t pos_ = 0;
   size_t end_ = 0;
@@ -135,8 +145,7 @@ char* Trim(char* s) {
 }
 
 // Finds key in section; copies the trimmed value into value (kLineMax bytes).
-bool FindValue(int fd, const char* section, const char* key, char* value) {
-  LineReader reader(fd);
+bool FindValue(LineReader& reader, const char* section, const char* key, char* value) {
   char line[kLineMax];
   bool inSection = false;
   while (reader.Next(line)) {
@@ -165,6 +174,151 @@ bool FindValue(int fd, const char* section, const char* key, char* value) {
     return true;
   }
   return false;
+}
+
+// ---- Files kept between reads -----------------------------------------------
+
+// What tells a file or folder apart from its earlier self.
+struct Identity {
+  dev_t device;
+  ino_t inode;
+  timespec modified;
+  off_t size;
+};
+
+bool Stat(const char* path, Identity* id) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  *id = {st.st_dev, st.st_ino, st.st_mtim, st.st_size};
+  return true;
+}
+
+bool Same(const Identity& a, const Identity& b) {
+  return a.device == b.device && a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
+         a.modified.tv_nsec == b.modified.tv_nsec && a.size == b.size;
+}
+
+// File systems stamp modification times with a coarse clock: a file changed
+// within this long before it was read may change again under the same stamp,
+// so it is not kept.
+constexpr long kStampGranularityNs = 100 * 1000 * 1000;
+
+bool SettledBefore(const timespec& modified, const timespec& readAt) {
+  const long long modifiedNs = modified.tv_sec * 1000000000LL + modified.tv_nsec;
+  const long long readNs = readAt.tv_sec * 1000000000LL + readAt.tv_nsec;
+  return modifiedNs + kStampGranularityNs < readNs;
+}
+
+constexpr size_t kKeptFiles = 4;
+constexpr size_t kKeptFileMax = 16 * 1024;  // larger files are read every time
+
+struct KeptFile {
+  bool used;
+  char dir[kPathMax];      // the folder as resolved for the name
+  char base[256];          // the name as asked for
+  Identity folder;
+  bool present;            // false: no such file while the folder is unchanged
+  char path[kPathMax];     // the file found, its name's case as on disk
+  Identity file;
+  size_t length;
+  char text[kKeptFileMax];
+};
+
+KeptFile g_kept[kKeptFiles];
+size_t g_nextKept = 0;
+std::mutex g_keptLock;
+
+KeptFile* FindKept(const char* dir, const char* base) {
+  for (KeptFile& k : g_kept)
+    if (k.used && std::strcmp(k.dir, dir) == 0 && std::strcmp(k.base, base) == 0) return &k;
+  return nullptr;
+}
+
+// The kept copy of dir/base when neither has changed since it was read.
+const KeptFile* ValidKept(const char* dir, const char* base) {
+  const KeptFile* k = FindKept(dir, base);
+  if (k == nullptr) return nullptr;
+  Identity folder;
+  if (!Stat(dir, &folder) || !Same(folder, k->folder)) return nullptr;
+  if (!k->present) return k;
+  Identity file;
+  if (!Stat(k->path, &file) || !Same(file, k->file)) return nullptr;
+  return k;
+}
+
+// Reads dir/base whole and keeps it, when it is small and has settled.
+// Returns the kept copy, or nullptr when the file is read from disk instead.
+const KeptFile* Keep(const char* dir, const char* base) {
+  if (std::strlen(dir) >= kPathMax || std::strlen(base) >= sizeof KeptFile::base) return nullptr;
+  timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  Identity folder;
+  if (!Stat(dir, &folder) || !SettledBefore(folder.modified, now)) return nullptr;
+  KeptFile* k = FindKept(dir, base);
+  if (k == nullptr) {
+    k = &g_kept[g_nextKept];
+    g_nextKept = (g_nextKept + 1) % kKeptFiles;
+  }
+  k->used = false;
+  int fd = OpenCaseInsensitive(dir, base);
+  if (fd < 0) {
+    std::strcpy(k->dir, dir);
+    std::strcpy(k->base, base);
+    k->folder = folder;
+    k->present = false;
+    k->used = true;
+    return k;
+  }
+  // The path by which the descriptor was found, for the later stat calls.
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, k->path, sizeof k->path - 1);
+  struct stat st;
+  bool kept = n > 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+              static_cast<size_t>(st.st_size) <= kKeptFileMax && SettledBefore(st.st_mtim, now);
+  if (kept) {
+    k->path[n] = '\0';
+    size_t length = 0;
+    while (length < kKeptFileMax) {
+      ssize_t got = read(fd, k->text + length, kKeptFileMax - length);
+      if (got < 0) kept = false;
+      if (got <= 0) break;
+      length += static_cast<size_t>(got);
+    }
+    kept = kept && length == static_cast<size_t>(st.st_size);
+    k->length = length;
+    k->file = {st.st_dev, st.st_ino, st.st_mtim, st.st_size};
+  }
+  close(fd);
+  if (!kept) return nullptr;
+  std::strcpy(k->dir, dir);
+  std::strcpy(k->base, base);
+  k->folder = folder;
+  k->present = true;
+  k->used = true;
+  return k;
+}
+
+// Looks the key up: in the kept copy of the file when it is still valid (or
+// can be kept now), otherwise in the file on disk. False when the file or the
+// key is missing.
+bool LookUp(const char* dir, const char* base, const char* section, const char* key, char* value) {
+  {
+    std::lock_guard<std::mutex> lock(g_keptLock);
+    const KeptFile* k = ValidKept(dir, base);
+    if (k == nullptr) k = Keep(dir, base);
+    if (k != nullptr) {
+      if (!k->present) return false;
+      LineReader reader(k->text, k->length);
+      return FindValue(reader, section, key, value);
+    }
+  }
+  int fd = OpenCaseInsensitive(dir, base);
+  if (fd < 0) return false;
+  LineReader reader(fd);
+  bool found = FindValue(reader, section, key, value);
+  close(fd);
+  return found;
 }
 
 uint32_t CopyOut(const char* text, size_t length, char* out, uint32_t size) {
@@ -196,13 +350,8 @@ uint32_t ReadProfileString(const char* section, const char* key, const char* def
     char dir[kPathMax];
     const char* base = nullptr;
     if (SplitLocation(fileName, dir, &base)) {
-      int fd = OpenCaseInsensitive(dir, base);
-      if (fd >= 0) {
-        char value[kLineMax];
-        bool found = FindValue(fd, section, key, value);
-        close(fd);
-        if (found) return CopyOut(value, std::strlen(value), out, size);
-      }
+      char value[kLineMax];
+      if (LookUp(dir, base, section, key, value)) return CopyOut(value, std::strlen(value), out, size);
     }
   }
   // The default loses its trailing blanks, so a default of " " reads as empty.

@@ -128,13 +128,51 @@ TEST_F(ApduBuilders, RefuseLengthsTheResponseAreaCannotHoldOrWithoutStatusWord) 
   // room for a status word, cannot be trusted and nothing is copied.
   for (const BuilderCase& c : WorkedExamples()) {
     SCOPED_TRACE(c.name);
-    for (int32_t reported : {0, 1, 259, 1000, 65535}) {
+    for (int32_t reported : {0, 1, 501, 1000, 65535}) {
       ResetFake();
       out_.fill(0xEE);
       Queue(c.psam ? "Reader_CpuApdu" : "Reader_ProCpuCommand", reported, c.answer);
       EXPECT_EQ(c.call(out_), -200014) << reported;
       EXPECT_TRUE(OutUntouched());
     }
+  }
+}
+
+// The driver is told no size and may fill each response area up to the size
+// promised for its command; every builder's area takes that much (under the
+// address sanitizer an area any smaller fails this test).
+TEST_F(ApduBuilders, TakeAnswersAsLongAsTheAreasPromisedToTheDriver) {
+  struct Case {
+    const char* name;
+    bool psam;
+    size_t promised;
+    std::function<int32_t(uint8_t*)> call;
+    int32_t result;
+  };
+  const std::vector<uint8_t> kFid = Hex("3F00");
+  const Case cases[] = {
+      {"PsamSelectFile", true, 100,
+       [&](uint8_t* o) { return PsamSelectFile(kPsamSlot, 0, 0, kFid.data(), 2, {o, 500}); }, 98},
+      {"PsamCipherInit", true, 100,
+       [](uint8_t* o) { return PsamCipherInit(kPsamSlot, 16, 0x45, 1, kData16.data(), {o, 500}); }, 98},
+      {"PsamCipher", true, 100,
+       [](uint8_t* o) { return PsamCipher(kPsamSlot, 8, 0, 0, kChallenge.data(), {o, 500}); }, 98},
+      {"IccGetChallenge", false, 16, [](uint8_t* o) { return IccGetChallenge(8, {o, 500}); }, 0},
+      {"IccSelectFile", false, 500, [](uint8_t* o) { return IccSelectFile(4, 0, kAid.data(), 9, {o, 500}); }, 500},
+      {"IccReadBinary", false, 152, [](uint8_t* o) { return IccReadBinary(0x0016, 0, 129, {o, 500}); }, 152},
+      {"IccReadRecord", false, 152,
+       [](uint8_t* o) { return IccReadRecord(6, kRecordValueOnly, 9, 148, {o, 500}); }, 152},
+      {"IccExternalAuthenticate", false, 100,
+       [](uint8_t* o) { return IccExternalAuthenticate(1, 8, kChallenge.data(), {o, 500}); }, 98},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFake();
+    const std::vector<uint8_t> answer = Join({Repeat(0x5A, c.promised - 2), Hex("9000")});
+    Queue(c.psam ? "Reader_CpuApdu" : "Reader_ProCpuCommand", static_cast<int32_t>(answer.size()), answer);
+    std::array<uint8_t, 500> out = {};
+    EXPECT_EQ(c.call(out.data()), c.result);
+    EXPECT_EQ(out[0], 0x5A);
   }
 }
 

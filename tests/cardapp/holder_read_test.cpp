@@ -158,14 +158,76 @@ TEST_F(HolderRead, ALaterCardShowsNothingOfAnEarlierOne) {
   ASSERT_EQ(Read(), 0);
   EXPECT_STREQ(info_, kCityCardLine.c_str());
 
-  // A card whose answer falls short gives an error and no line at all.
+}
+
+// A card that answers a read with fewer bytes than the field's fixed length
+// still gives the field at that length: what it did not send reads as zero
+// bytes, never as its status word or a byte of an earlier card's answers.
+TEST_F(HolderRead, ShortAnswersGiveZeroFilledFieldsAndNothingOfAnEarlierCard) {
+  CardScript fullSocial = SocialSecurityScript();
+  fullSocial.card[kNameContinuationRecord] = Good(RecordAnswer(0x4E, Padded("ZZZZZZZZZZZZZZZZZZZZ", 20)));
+  CardScript shortSocial = SocialSecurityScript();
+  shortSocial.card[kContactRecord] = Good(RecordAnswer(0x07, Padded("A8765", 5)));
+  shortSocial.card[kNameContinuationRecord] = Good(RecordAnswer(0x4E, Padded("Y", 1)));
+  shortSocial.card[kSexRecord] = Good(RecordAnswer(0x0A, {}));
+  CardScript shortCity = CityCardScript("8698");
+  // File 0016 ends after the first 18 characters of the identity number.
+  shortCity.card[kHolderFileOfOpenCard] =
+      Good(Join({Hex("0000"), Padded("张三", 20), Padded("110101199001011234", 18), Hex("9000")}));
+  const std::string socialName = "王小明" + std::string(24, ' ') + "Y";
+
+  struct Step {
+    const CardScript* script;
+    std::string line;
+  };
+  const Step steps[] = {
+      {&fullSocial, "1234567890ABCDEF1122334455667788|王小明" + std::string(24, ' ') + "ZZZZZZZZZZZZZZZZZZZZ" +
+                        "|31010119800101123X|00|2|A87654321|"},
+      {&shortSocial, "1234567890ABCDEF1122334455667788|" + socialName + "|31010119800101123X|00||A8765|"},
+      {&fullSocial, ""},
+      {&shortCity, "12340102030405060708|张三|110101199001011234|00|||"},
+  };
+  for (const Step& step : steps) {
+    ResetFake();
+    std::memset(info_, 0xEE, sizeof info_);
+    Play(*step.script);
+    ASSERT_EQ(Read(), 0);
+    if (!step.line.empty()) EXPECT_EQ(std::string(info_), step.line);
+  }
+}
+
+TEST_F(HolderRead, AFailedCloseAfterAGoodReadStillGivesTheLineAndZero) {
+  SetDefault("Reader_Exit", -200002);
+  Play(CityCardScript());
+  EXPECT_EQ(Read(), 0);
+  EXPECT_STREQ(info_, kCityCardLine.c_str());
+  EXPECT_EQ(CallsOf("Reader_Exit").size(), 1u);
+
   ResetFake();
-  std::memset(info_, 0xEE, sizeof info_);
-  CardScript shortName = SocialSecurityScript();
-  shortName.card[kNameContinuationRecord] = Good(RecordAnswer(0x4E, Padded("Y", 3)));
-  Play(shortName);
-  EXPECT_EQ(Read(), -200014);
-  EXPECT_TRUE(InfoUntouched());
+  Play(CityCardScript());
+  EXPECT_EQ(Read(), 0);
+  EXPECT_TRUE(CallsOf("Reader_Init").empty()) << "the session left open is used again";
+}
+
+// The driver counts a reader handle of 0 as an open reader; the library opens
+// a session only for a handle above 0. Such a read goes ahead on handle 0 and
+// leaves the reader open: nothing halts or closes it, and the next read opens
+// it again.
+TEST_F(HolderRead, AReaderOpenedAsHandleZeroIsReadButNeverClosed) {
+  SetDefault("Reader_Init", 0);
+  Play(CityCardScript());
+  EXPECT_EQ(Read(), 0);
+  EXPECT_STREQ(info_, kCityCardLine.c_str());
+  for (const FakeCall& c : Calls())
+    if (std::string(c.entry) != "Reader_Init") EXPECT_EQ(c.args[0], 0) << c.entry;
+  EXPECT_TRUE(CallsOf("Reader_ProHalt").empty());
+  EXPECT_TRUE(CallsOf("Reader_Exit").empty());
+
+  ResetFake();
+  SetDefault("Reader_Init", 0);
+  Play(CityCardScript());
+  EXPECT_EQ(Read(), 0);
+  EXPECT_EQ(CallsOf("Reader_Init").size(), 1u);
 }
 
 // ---- Failures: the code, no line, and the session closed ----------------------
@@ -192,15 +254,9 @@ std::vector<ReadFailure> Failures() {
       // City card.
       {"IssuerFileRefused", [] { return City("8698", [](CardScript& s) { s.card[kIssuerFile] = Fail(-227266); }); },
        -227266},
-      {"IssuerFileShort",
-       [] { return City("8698", [](CardScript& s) { s.card[kIssuerFile] = Good(Ok(std::string(58, 'A'))); }); },
-       -200014},
       {"UnknownIssuerPrefix", [] { return CityCardScript("1234"); }, -200099},
       {"HolderFileRefused",
        [] { return City("8698", [](CardScript& s) { s.card[kHolderFileOfOpenCard] = Fail(-227392); }); }, -227392},
-      {"HolderFileShort",
-       [] { return City("8698", [](CardScript& s) { s.card[kHolderFileOfOpenCard] = Good(Ok(std::string(128, 'B'))); }); },
-       -200014},
       {"CityPowerParameter", [] { return City("7590", [](CardScript& s) { s.setCpuPara = {Fail(-9)}; }); }, -9},
       {"CityPsamPowerUp", [] { return City("7590", [](CardScript& s) { s.cpuReset = {Fail(-200025)}; }); }, -200025},
       {"CityPsamSelect", [] { return City("7590", [](CardScript& s) { s.psam[kPsamSelect] = Fail(-327266); }); },
@@ -225,9 +281,6 @@ std::vector<ReadFailure> Failures() {
        -227266},
       {"CardRecordRefused", [] { return Social([](CardScript& s) { s.card[kCardRecord] = Fail(-227267); }); },
        -227267},
-      {"CardRecordShort",
-       [] { return Social([](CardScript& s) { s.card[kCardRecord] = Good(RecordAnswer(1, Repeat(0x11, 15))); }); },
-       -200014},
       {"ContactRecordRefused", [] { return Social([](CardScript& s) { s.card[kContactRecord] = Fail(-227267); }); },
        -227267},
       {"PsamSessionPowerParameter", [] { return Social([](CardScript& s) { s.setCpuPara = {Fail(-1)}; }); },
@@ -249,8 +302,6 @@ std::vector<ReadFailure> Failures() {
       {"NameContinuationRefused",
        [] { return Social([](CardScript& s) { s.card[kNameContinuationRecord] = Fail(-227267); }); }, -227267},
       {"SexRecordRefused", [] { return Social([](CardScript& s) { s.card[kSexRecord] = Fail(-227267); }); }, -227267},
-      {"SexRecordWithoutValue",
-       [] { return Social([](CardScript& s) { s.card[kSexRecord] = Good(RecordAnswer(0x0A, {})); }); }, -200014},
       {"RecordAnswerLengthBeyondTheArea",
        [] { return Social([](CardScript& s) { s.card[kIdentityRecord].result = 4000; }); }, -200014},
   };

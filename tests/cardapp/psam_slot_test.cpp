@@ -71,5 +71,40 @@ INSTANTIATE_TEST_SUITE_P(
                       SlotCase{"SixtyDigitsNegativeSaturate", "-" + std::string(59, '9'), INT32_MIN}),
     [](const ::testing::TestParamInfo<SlotCase>& info) { return std::string(info.param.name); });
 
+// The two slots come from the copy of the file that gave the driver's name:
+// the current directory's, or the Windows directory's when the current one
+// names no driver. Both copies are there and disagree.
+class PsamSlotFileCopy : public CardReadFixture, public ::testing::WithParamInterface<bool> {
+ protected:
+  void SetUp() override {
+    const bool localNamesDriver = GetParam();
+    scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=" +
+                                                 std::string(localNamesDriver ? FakeDriverName() : "") +
+                                                 "\n[reader_config]\npsamid=4\nsipsamid=5\n");
+    scratch_.WriteWindows("CardReader_QK.ini", "[dllname_config]\ndllname=" + FakeDriverName() +
+                                                   "\n[reader_config]\npsamid=6\nsipsamid=7\n");
+    ASSERT_EQ(LoadCardLibrary(), LoadOutcome::Loaded);
+    ResetFake();
+  }
+  int32_t SlotOfRead(const CardScript& script) {
+    ResetFake();
+    Play(script);
+    char info[500];
+    EXPECT_EQ(ReadCardInfo(info), 0);
+    return CallsOf("Reader_SetCpuPara").at(0).args[1];
+  }
+};
+
+TEST_P(PsamSlotFileCopy, BothSlotsComeFromTheCopyThatNamedTheDriver) {
+  const bool local = GetParam();
+  EXPECT_EQ(SlotOfRead(CityCardScript("7590")), local ? 4 : 6);
+  EXPECT_EQ(SlotOfRead(SocialSecurityScript()), local ? 5 : 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(Copies, PsamSlotFileCopy, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return std::string(info.param ? "CurrentDirectory" : "WindowsDirectory");
+                         });
+
 }  // namespace
 }  // namespace cardtests

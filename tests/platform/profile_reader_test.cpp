@@ -3,6 +3,9 @@
 // so that the two are shown to give the same answers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "profile_file.h"
@@ -97,6 +100,54 @@ TEST(ProfileReaderLimits, ZeroSizeWritesNothing) {
   char out[4] = {'x', 'x', 'x', 'x'};
   EXPECT_EQ(plat::ReadProfileString("s", "k", "abc", out, 0, ".\\CardReader_QK.INI"), 0u);
   EXPECT_EQ(out[0], 'x');
+}
+
+// A file read once and unchanged since is not read from disk again on Linux;
+// whatever changes it (a rewrite of the same size, another file of the same
+// name in another case, a change of the current directory) shows at the very
+// next read. The file and its folder are made old first, as an installed
+// configuration is, so that they are kept.
+TEST(ProfileReaderEdits, AnEditShowsAtTheNextReadAfterTheFileWasKept) {
+  testsupport::ScratchDirectory scratch;
+  namespace fs = std::filesystem;
+  const auto age = [&](const fs::path& file) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::seconds(30);
+    std::error_code ignored;  // a folder's time cannot be set everywhere; the reads must hold regardless
+    fs::last_write_time(file, old, ignored);
+    fs::last_write_time(scratch.path(), old, ignored);
+  };
+  const auto read = [] {
+    char out[50] = {};
+    plat::ReadProfileString("reader_config", "port", "101", out, sizeof out, ".\\CardReader_QK.INI");
+    return std::string(out);
+  };
+  scratch.WriteLocal("CardReader_QK.INI", "[reader_config]\nport=11\n");
+  age(scratch.path() / "CardReader_QK.INI");
+  EXPECT_EQ(read(), "11");
+  EXPECT_EQ(read(), "11");
+
+  scratch.WriteLocal("CardReader_QK.INI", "[reader_config]\nport=22\n");
+  EXPECT_EQ(read(), "22") << "a rewrite of the same size";
+  age(scratch.path() / "CardReader_QK.INI");
+  EXPECT_EQ(read(), "22");
+
+  fs::remove(scratch.path() / "CardReader_QK.INI");
+  EXPECT_EQ(read(), "101") << "the file removed";
+  scratch.WriteLocal("cardreader_qk.ini", "[reader_config]\nport=33\n");
+  EXPECT_EQ(read(), "33") << "another name's case";
+  age(scratch.path() / "cardreader_qk.ini");
+  EXPECT_EQ(read(), "33");
+
+  const fs::path other = scratch.path() / "other";
+  fs::create_directory(other);
+  std::ofstream(other / "CardReader_QK.INI") << "[reader_config]\nport=44\n";
+  age(other / "CardReader_QK.INI");
+  std::error_code ignored;
+  fs::last_write_time(other, fs::file_time_type::clock::now() - std::chrono::seconds(30), ignored);
+  fs::current_path(other);
+  EXPECT_EQ(read(), "44") << "another current directory";
+  fs::current_path(scratch.path());
+  EXPECT_EQ(read(), "33");
 }
 
 }  // namespace

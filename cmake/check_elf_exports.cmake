@@ -1,9 +1,7 @@
-# cmake -DNM=<nm> -DLIBRARY=<libreaderdrv.so> -P check_readerdrv_elf.cmake
-# Checks that the Linux driver exports exactly the 35 entry points and that
-# the second names lie at the address of the function they share.
-cmake_minimum_required(VERSION 3.20)
-include(${CMAKE_CURRENT_LIST_DIR}/readerdrv_exports.cmake)
-
+# Reads a Linux library's dynamic symbol table with nm and checks that it
+# exports exactly the expected names (from a list Name or Name=Ordinal) and
+# that each group of names "A,B,C" in ALIASES lies at one address.
+# Usage: cmake -DNM=... -DLIBRARY=... -DEXPECTED=... [-DALIASES=...] -P check_elf_exports.cmake
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "nm failed on ${LIBRARY}")
@@ -17,8 +15,11 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# The lists arrive with escaped separators; an unquoted expansion turns them
+# back into lists.
+set(expected_entries ${EXPECTED})
 set(expected "")
-foreach(entry IN LISTS READERDRV_EXPORTS)
+foreach(entry IN LISTS expected_entries)
   string(REGEX REPLACE "=.*" "" name ${entry})
   list(APPEND expected ${name})
 endforeach()
@@ -28,7 +29,8 @@ set(failures "")
 if(NOT "${exported}" STREQUAL "${expected}")
   string(APPEND failures "  exported: ${exported}\n  expected: ${expected}\n")
 endif()
-foreach(group IN LISTS READERDRV_SHARED_NAMES)
+set(alias_groups ${ALIASES})
+foreach(group IN LISTS alias_groups)
   string(REPLACE "," ";" names "${group}")
   list(GET names 0 first)
   foreach(name IN LISTS names)
@@ -38,5 +40,6 @@ foreach(group IN LISTS READERDRV_SHARED_NAMES)
   endforeach()
 endforeach()
 if(failures)
-  message(FATAL_ERROR "libreaderdrv exports:\n${failures}")
+  message(FATAL_ERROR "${LIBRARY}:\n${failures}")
 endif()
+message(STATUS "${LIBRARY}: exports as expected")
