@@ -9,6 +9,7 @@ packages=(
   wine wine64
   libgcrypt20-dev libgcrypt-mingw-w64-dev nlohmann-json3-dev
   locales fonts-wqy-zenhei
+  qtbase5-dev xvfb xauth
 )
 
 missing=()

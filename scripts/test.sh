@@ -20,6 +20,9 @@ ctest --preset win32
 
 echo "== test win64 under Wine"
 source scripts/wine-env.sh
+# The window tests need an X server; Wine's services take it at start.
+source scripts/virtual-display.sh
+display_start
+trap 'wine_stop; display_stop' EXIT
 wine_start
-trap wine_stop EXIT
 ctest --preset win64
