@@ -81,20 +81,20 @@ class Program {
     return code;
   }
 
+  struct Search {
+    const char* className;
+    HWND found;
+  };
+  static BOOL CALLBACK MatchWindow(HWND window, LPARAM data) {
+    auto* search = reinterpret_cast<Search*>(data);
+    if (ClassName(window) != search->className || !IsWindowVisible(window)) return TRUE;
+    search->found = window;
+    return FALSE;
+  }
+
   HWND FindOwnWindow(const char* className) const {
-    struct Search {
-      const char* className;
-      HWND found;
-    } search{className, nullptr};
-    EnumThreadWindows(
-        process_.dwThreadId,
-        [](HWND window, LPARAM data) -> BOOL {
-          auto* s = reinterpret_cast<Search*>(data);
-          if (ClassName(window) != s->className || !IsWindowVisible(window)) return TRUE;
-          s->found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    Search search{className, nullptr};
+    EnumThreadWindows(process_.dwThreadId, &Program::MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
 
