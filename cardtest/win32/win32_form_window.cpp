@@ -1,19 +1,35 @@
 #include "win32_form_window.h"
 
+#include <algorithm>
+#include <array>
+
 namespace cardtest {
 namespace {
 
 // A character of the form's own captions, to see whether a font draws Chinese.
-constexpr char kChineseSample[] = "市";
+constexpr char kChineseSample[] = "\xCA\xD0";  // 市 in GBK
+constexpr int kSmallestChineseHeight = -12;
+constexpr std::array<const char*, 2> kChineseFaces = {"SimSun", "WenQuanYi Zen Hei Sharp"};
+
+// Whether the system gave the face asked for rather than a substitute.
+bool HasFace(HFONT font, const char* face) {
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ previous = SelectObject(dc, font);
+  char actual[LF_FACESIZE] = {};
+  GetTextFaceA(dc, sizeof actual, actual);
+  SelectObject(dc, previous);
+  ReleaseDC(nullptr, dc);
+  return lstrcmpiA(actual, face) == 0;
+}
 
 bool DrawsChinese(HFONT font) {
   HDC dc = GetDC(nullptr);
   HGDIOBJ previous = SelectObject(dc, font);
-  WORD glyph = 0xFFFF;
-  const DWORD converted = GetGlyphIndicesA(dc, kChineseSample, 1, &glyph, GGI_MARK_NONEXISTING_GLYPHS);
+  WORD glyphs[2] = {0xFFFF, 0xFFFF};
+  const DWORD converted = GetGlyphIndicesA(dc, kChineseSample, 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
   SelectObject(dc, previous);
   ReleaseDC(nullptr, dc);
-  return converted != GDI_ERROR && glyph != 0xFFFF;
+  return converted != GDI_ERROR && glyphs[0] != 0xFFFF;
 }
 
 }  // namespace
@@ -27,11 +43,24 @@ void Win32FormWindow::CreateFormFont() {
   const int height = Scale(kForm.fontHeight);
   font_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                       CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kForm.fontName);
-  if (font_ != nullptr && DrawsChinese(font_)) return;
-  // The form's font has no Chinese: the system's Chinese font at the same size.
-  if (font_ != nullptr) DeleteObject(font_);
-  font_ = CreateFontA(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET, OUT_DEFAULT_PRECIS,
-                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "SimSun");
+  if (font_ != nullptr && DrawsChinese(font_) && height <= Scale(kSmallestChineseHeight)) return;
+  // The form's font has no Chinese, or is too small for it: a Chinese font
+  // made for small sizes, at no less than 12 pixels, below which Chinese
+  // characters lose their strokes. SimSun on Windows; under Wine the
+  // hand-tuned face of the CJK font that the set-up installs.
+  const int chineseHeight = std::min(height, Scale(kSmallestChineseHeight));
+  for (const char* face : kChineseFaces) {
+    HFONT chinese = CreateFontA(chineseHeight, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                                OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                face);
+    if (chinese == nullptr) continue;
+    if (HasFace(chinese, face) || face == kChineseFaces.back()) {
+      if (font_ != nullptr) DeleteObject(font_);
+      font_ = chinese;
+      return;
+    }
+    DeleteObject(chinese);
+  }
 }
 
 bool Win32FormWindow::Create(HINSTANCE instance) {
