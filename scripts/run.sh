@@ -9,6 +9,9 @@
 #                                             social-security-card, or a file
 #   bash scripts/run.sh --qr                  read a QR code instead of the card
 #   bash scripts/run.sh --backend pcsc        read the card on a real PC/SC reader
+#   bash scripts/run.sh --window              open the test window (Qt) over the profile
+#   bash scripts/run.sh --screenshot OUT.png  no display needed: draw the window after a
+#                                             scripted read (with --qr, a QR read too)
 #
 # Exit status: cardread's (0 read, 1 the read or the library's load failed),
 # 2 for a wrong command line, or the status of the set-up or build that failed.
@@ -17,7 +20,7 @@ caller_dir=$(pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/steps.sh"
 
-usage() { sed -n '7,11p' "$root/scripts/run.sh" | sed 's/^# \{0,1\}//'; }
+usage() { sed -n '7,14p' "$root/scripts/run.sh" | sed 's/^# \{0,1\}//'; }
 samples() { (cd "$root/profiles" && ls -- *.json | sed 's/\.json$//' | paste -sd, | sed 's/,/, /g'); }
 wrong() {
   echo "run: $*" >&2
@@ -28,6 +31,8 @@ wrong() {
 profile=""
 mode=""
 backend=""
+window=""
+screenshot=""
 while (($#)); do
   case "$1" in
     --profile)
@@ -39,6 +44,14 @@ while (($#)); do
     --backend)
       [[ $# -ge 2 ]] || wrong "--backend needs a value"
       backend=$2
+      shift 2
+      ;;
+    --window) window=yes; shift ;;
+    --screenshot)
+      [[ $# -ge 2 && -n $2 ]] || wrong "--screenshot needs the name of the PNG file to write"
+      window=yes
+      screenshot=$(realpath -m "$caller_dir/$2")
+      [[ $2 == /* ]] && screenshot=$(realpath -m "$2")
       shift 2
       ;;
     -h | --help) usage; exit 0 ;;
@@ -66,8 +79,14 @@ fi
 
 cd "$root"
 bash scripts/setup.sh
-step "building cardread and the libraries (preset linux-release; about 2 minutes the first time)"
-build linux-release cardread || { echo "run: the build failed; the compiler's messages are above" >&2; exit 1; }
+if [[ -n $window ]]; then
+  step "building the test window and the libraries (preset linux-release; about 3 minutes the first time)"
+  build linux-release cardtest cardtest_screenshot ||
+    { echo "run: the build failed; the compiler's messages are above" >&2; exit 1; }
+else
+  step "building cardread and the libraries (preset linux-release; about 2 minutes the first time)"
+  build linux-release cardread || { echo "run: the build failed; the compiler's messages are above" >&2; exit 1; }
+fi
 step_done
 
 unset CARD_DEVICE_BACKEND CARD_SIM_PROFILE
@@ -86,4 +105,9 @@ fi
 # cardread runs beside the libraries, where the sample configuration file
 # (CardReader_QK.INI, found in the current directory) names the driver.
 cd build/linux-release/bin
+if [[ -n $screenshot ]]; then
+  QT_QPA_PLATFORM=offscreen exec ./cardtest_screenshot "$screenshot" $mode
+elif [[ -n $window ]]; then
+  exec ./cardtest
+fi
 exec ./cardread $mode

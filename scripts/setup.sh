@@ -42,6 +42,10 @@ packages=(
   # Fuzz targets (clang's libFuzzer)
   clang-14
   libclang-rt-14-dev
+  # Test windows: Qt 5 Widgets on Linux, a virtual X server for the Win32 window under Wine
+  qtbase5-dev
+  xvfb
+  xauth
 )
 
 # Reads apt's status lines ("dlstatus:N:PERCENT:..." while downloading,

@@ -52,7 +52,13 @@ step_done
 # fails when it is not running; wine_stop stops it and fails when it went away.
 # Preparing the prefix here shows that step's time.
 # Should the run stop before CTest's wine_stop, the server goes with it.
-trap 'bash scripts/wine-env.sh stop >/dev/null 2>&1 || true' EXIT
+# The window tests need an X server: a virtual one of our own, started before
+# Wine so that Wine's services take it too.
+source scripts/virtual-display.sh
+trap 'bash scripts/wine-env.sh stop >/dev/null 2>&1 || true; display_stop' EXIT
+step "starting a virtual X display for the window tests"
+display_start || failed "the start of Xvfb"
+step_done
 step "preparing the Wine prefix build/wineprefix (under 1 minute; 10 s when it exists)"
 bash scripts/wine-env.sh start || failed "the start of Wine"
 step_done
