@@ -7,7 +7,8 @@ packages=(
   cmake ninja-build g++ pkg-config googletest
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine wine64
-  libgcrypt20-dev libgcrypt-mingw-w64-dev nlohmann-json3-dev
+  libgcrypt20-dev libgcrypt-mingw-w64-dev nlohmann-json3-dev libboost-dev
+  chromium
   locales fonts-wqy-zenhei
 )
 
