@@ -1,6 +1,8 @@
 // Requests that are too large, too slow, of the wrong method or with a body
 // that is not the JSON asked for: each gets an error answer, and the service
 // goes on serving the next client.
+#include <array>
+#include <functional>
 #include <thread>
 
 #include <boost/asio.hpp>
@@ -97,20 +99,36 @@ TEST_F(Malformed, TricklingClientIsCutOffAtTheRequestTime) {
   asio::ip::tcp::socket socket(io);
   socket.connect({asio::ip::make_address_v4("127.0.0.1"), service_.port()});
   const std::string head = Head("POST /v1/card HTTP/1.1") + "X-Pad: " + std::string(200, 'a');
-  const auto start = std::chrono::steady_clock::now();
+  asio::steady_timer pace(io);
+  size_t sent = 0;
+  std::function<void()> sendNext = [&] {
+    if (sent == head.size()) return;
+    asio::async_write(socket, asio::buffer(&head[sent++], 1), [&](boost::system::error_code ec, size_t) {
+      if (ec) return;
+      pace.expires_after(50ms);
+      pace.async_wait([&](boost::system::error_code waited) {
+        if (!waited) sendNext();
+      });
+    });
+  };
   std::string answer;
-  boost::system::error_code ec;
-  for (size_t sent = 0; sent < head.size() && std::chrono::steady_clock::now() - start < 5s; ++sent) {
-    asio::write(socket, asio::buffer(&head[sent], 1), ec);
-    if (ec) break;
-    if (socket.available(ec) > 0) break;
-    std::this_thread::sleep_for(50ms);
-  }
-  char chunk[1024];
-  size_t n = 0;
-  while ((n = socket.read_some(asio::buffer(chunk), ec)) > 0 && !ec) answer.append(chunk, n);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  std::array<char, 1024> chunk{};
+  std::chrono::steady_clock::time_point answered;
+  std::function<void()> readMore = [&] {
+    socket.async_read_some(asio::buffer(chunk), [&](boost::system::error_code ec, size_t n) {
+      if (n > 0 && answer.empty()) answered = std::chrono::steady_clock::now();
+      answer.append(chunk.data(), n);
+      if (!ec) return readMore();
+      pace.cancel();
+    });
+  };
+  const auto start = std::chrono::steady_clock::now();
+  sendNext();
+  readMore();
+  io.run_for(5s);
   EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+  EXPECT_LT(answered - start, 3s);
+  EXPECT_LT(sent, head.size());
   ExpectStillServing();
 }
 
