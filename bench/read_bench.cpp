@@ -20,7 +20,7 @@
 #include "allocation_counter.h"
 #include "device_api.h"
 #include "device_operations.h"
-#include "platform.h"
+#include "library.h"
 #include "profile_loader.h"
 #include "replayed_read.h"
 

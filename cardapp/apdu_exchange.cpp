@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "reader_api.h"
+#include "library_state.h"
 #include "result_codes.h"
 
 namespace cardapp {
@@ -10,7 +10,7 @@ namespace {
 
 int32_t CheckedResponseLength(int32_t reported) {
   if (reported < 0) return reported;
-  if (reported < kStatusWordSize || reported > kResponseAreaSize) return kCardCommunicationFailed;
+  if (reported < kStatusWordSize || reported > kResponseAreaSize) return common::kCardCommunicationFailed;
   return reported;
 }
 
@@ -18,7 +18,7 @@ int32_t CheckedResponseLength(int32_t reported) {
 
 int32_t AssembleCommand(CommandApdu& command, uint8_t cla, uint8_t ins, int32_t p1, int32_t p2,
                         const uint8_t* data, int32_t dataLength, int32_t le) {
-  if (dataLength < 0 || dataLength > 255 || (dataLength > 0 && data == nullptr)) return kBadCommandParameter;
+  if (dataLength < 0 || dataLength > 255 || (dataLength > 0 && data == nullptr)) return common::kBadCommandParameter;
   int32_t n = 0;
   command.bytes[n++] = cla;
   command.bytes[n++] = ins;
@@ -36,16 +36,16 @@ int32_t AssembleCommand(CommandApdu& command, uint8_t cla, uint8_t ins, int32_t 
 
 int32_t ExchangeWithCard(CommandApdu& command, ResponseArea& response) {
   return CheckedResponseLength(
-      g_api.proCpuCommand(g_readerHandle, command.bytes.data(), command.length, response.data()));
+      g_state.api.proCpuCommand(g_state.readerHandle, command.bytes.data(), command.length, response.data()));
 }
 
 int32_t ExchangeWithPsam(int32_t slot, CommandApdu& command, ResponseArea& response) {
   return CheckedResponseLength(
-      g_api.cpuApdu(g_readerHandle, slot, command.length, command.bytes.data(), response.data()));
+      g_state.api.cpuApdu(g_state.readerHandle, slot, command.length, command.bytes.data(), response.data()));
 }
 
 int32_t CopyToArea(const uint8_t* source, int32_t count, ByteArea out) {
-  if (count < 0 || count > out.size) return kCardCommunicationFailed;
+  if (count < 0 || count > out.size) return common::kCardCommunicationFailed;
   if (count > 0) std::memcpy(out.data, source, static_cast<size_t>(count));
   return 0;
 }

@@ -1,5 +1,5 @@
 // The PSAM commands, sent through the contact slot.
-#include "apdu.h"
+#include "apdu_psam.h"
 #include "apdu_exchange.h"
 
 namespace cardapp {

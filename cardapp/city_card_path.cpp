@@ -2,11 +2,14 @@
 // the second one behind an external authentication on protected cards.
 #include <array>
 
-#include "apdu.h"
+#include "apdu_card.h"
+#include "apdu_exchange.h"
+#include "apdu_psam.h"
+#include "apdu_read_binary.h"
 #include "hex.h"
 #include "holder_fields.h"
-#include "holder_paths.h"
-#include "reader_api.h"
+#include "city_card_path.h"
+#include "library_state.h"
 #include "result_codes.h"
 
 namespace cardapp {
@@ -25,20 +28,20 @@ constexpr int32_t kCardKey = 0x01;
 int32_t ReadFile(int32_t fileId, int32_t length, ResponseArea& file) {
   const int32_t n = IccReadBinary(fileId, 0, length, file);
   if (n < 0) return n;
-  return n - kStatusWordSize < length ? kCardCommunicationFailed : 0;
+  return n - kStatusWordSize < length ? common::kCardCommunicationFailed : 0;
 }
 
 // The PSAM in PsamSlot enciphers the card's challenge with the key it
 // diversifies from the card's issuer data; the card checks the cryptogram.
 int32_t Authenticate(const ResponseArea& issuerFile) {
-  int32_t result = g_api.setCpuPara(g_readerHandle, g_psamSlot, 0, kPsamPowerParameter);
+  int32_t result = g_state.api.setCpuPara(g_state.readerHandle, g_state.psamSlot, 0, kPsamPowerParameter);
   if (result < 0) return result;
   std::array<uint8_t, kAnswerToResetAreaSize> answerToReset = {};
-  result = g_api.cpuReset(g_readerHandle, g_psamSlot, answerToReset.data());
+  result = g_state.api.cpuReset(g_state.readerHandle, g_state.psamSlot, answerToReset.data());
   if (result < 0) return result;
 
   ResponseArea scratch;
-  result = PsamSelectFile(g_psamSlot, 0x00, 0x00, kPsamKeyFile.data(), 2, scratch);
+  result = PsamSelectFile(g_state.psamSlot, 0x00, 0x00, kPsamKeyFile.data(), 2, scratch);
   if (result < 0) return result;
 
   // Bytes 12-19 and 2-3 of the issuer file, then FF and five zero bytes.
@@ -46,7 +49,7 @@ int32_t Authenticate(const ResponseArea& issuerFile) {
   std::memcpy(diversification.data(), issuerFile.data() + 12, 8);
   std::memcpy(diversification.data() + 8, issuerFile.data() + 2, 2);
   diversification[10] = 0xFF;
-  result = PsamCipherInit(g_psamSlot, static_cast<int32_t>(diversification.size()), 0x45, 0x01,
+  result = PsamCipherInit(g_state.psamSlot, static_cast<int32_t>(diversification.size()), 0x45, 0x01,
                           diversification.data(), scratch);
   if (result < 0) return result;
 
@@ -54,9 +57,9 @@ int32_t Authenticate(const ResponseArea& issuerFile) {
   result = IccGetChallenge(kChallengeSize, challenge);
   if (result < 0) return result;
   ResponseArea cryptogram;
-  result = PsamCipher(g_psamSlot, kChallengeSize, 0x00, 0x00, challenge.data(), cryptogram);
+  result = PsamCipher(g_state.psamSlot, kChallengeSize, 0x00, 0x00, challenge.data(), cryptogram);
   if (result < 0) return result;
-  if (result < kChallengeSize) return kCardCommunicationFailed;
+  if (result < kChallengeSize) return common::kCardCommunicationFailed;
 
   result = IccExternalAuthenticate(kCardKey, kChallengeSize, cryptogram.data(), scratch);
   return result < 0 ? result : 0;
@@ -72,11 +75,11 @@ int32_t ReadCityCardHolder() {
   // Bytes 0-1 tell an open card from one that wants the terminal authenticated.
   const bool openCard = issuerFile[0] == 0x86 && issuerFile[1] == 0x98;
   const bool protectedCard = issuerFile[0] == 0x75 && issuerFile[1] == 0x90;
-  if (!openCard && !protectedCard) return kBadParameter;
+  if (!openCard && !protectedCard) return common::kBadParameter;
 
-  HolderFields& f = g_holderFields;
-  BytesToHex(issuerFile.data() + 2, 2, f.cardNumber.data());
-  BytesToHex(issuerFile.data() + 12, 8, f.cardNumber.data() + 4);
+  HolderFields& f = g_state.holderFields;
+  common::BytesToHex(issuerFile.data() + 2, 2, f.cardNumber.data());
+  common::BytesToHex(issuerFile.data() + 12, 8, f.cardNumber.data() + 4);
 
   if (protectedCard) {
     result = Authenticate(issuerFile);

@@ -1,8 +1,8 @@
 #include "config.h"
 
 #include "decimal.h"
-#include "platform.h"
-#include "reader_api.h"
+#include "profile_file.h"
+#include "library_state.h"
 
 namespace cardapp {
 namespace {
@@ -16,7 +16,7 @@ constexpr char kWindowsIniLower[] = "CardReader_QK.ini";
 int32_t ReadSlot(const char* key, const char* file) {
   char value[kConfigValueSize] = {};
   plat::ReadProfileString("reader_config", key, " ", value, sizeof value, file);
-  return ParseDecimal32(value);
+  return common::ParseDecimal32(value);
 }
 }  // namespace
 
@@ -29,8 +29,8 @@ bool ReadDriverName(char (&name)[kConfigValueSize]) {
 
 void ReadPsamSlots(bool windowsDirectoryCopy) {
   const char* file = windowsDirectoryCopy ? kWindowsIniLower : kLocalIniLower;
-  g_psamSlot = ReadSlot("psamid", file);
-  g_siPsamSlot = ReadSlot("sipsamid", file);
+  g_state.psamSlot = ReadSlot("psamid", file);
+  g_state.siPsamSlot = ReadSlot("sipsamid", file);
 }
 
 }  // namespace cardapp

@@ -2,8 +2,11 @@
 // look-ups, the handshake, the PSAM slots. Any failure refuses the load.
 #include "config.h"
 #include "handshake.h"
-#include "platform.h"
-#include "reader_api.h"
+#include "library.h"
+#include "message_box.h"
+#include "module_entry.h"
+#include "sockets.h"
+#include "library_state.h"
 
 namespace cardapp {
 namespace {
@@ -11,7 +14,7 @@ namespace {
 // Looks up one entry point; false (and nothing stored) when it is missing.
 template <typename Fn>
 bool Bind(Fn& slot, const char* name) {
-  void* address = plat::LookupSymbol(g_driverModule, name);
+  void* address = plat::LookupSymbol(g_state.driverModule, name);
   if (address == nullptr) return false;
   slot = reinterpret_cast<Fn>(address);
   return true;
@@ -19,19 +22,19 @@ bool Bind(Fn& slot, const char* name) {
 
 // In the order the names are looked up; the first one missing ends the binding.
 bool BindEntryPoints() {
-  return Bind(g_api.init, "Reader_Init") && Bind(g_api.exit, "Reader_Exit") &&
-         Bind(g_api.searchCard, "Reader_SearchCard") && Bind(g_api.reset, "Reader_Reset") &&
-         Bind(g_api.proReset, "Reader_ProReset") && Bind(g_api.proHalt, "Reader_ProHalt") &&
-         Bind(g_api.proCpuCommand, "Reader_ProCpuCommand") && Bind(g_api.cpuReset, "Reader_CpuReset") &&
-         Bind(g_api.cpuApdu, "Reader_CpuApdu") && Bind(g_api.removeCard, "Reader_RemoveCard") &&
-         Bind(g_api.setCpuPara, "Reader_SetCpuPara") && Bind(g_api.getQrInfo, "Reader_GetQrInfo") &&
-         Bind(g_api.config, "Reader_Config");
+  return Bind(g_state.api.init, "Reader_Init") && Bind(g_state.api.exit, "Reader_Exit") &&
+         Bind(g_state.api.searchCard, "Reader_SearchCard") && Bind(g_state.api.reset, "Reader_Reset") &&
+         Bind(g_state.api.proReset, "Reader_ProReset") && Bind(g_state.api.proHalt, "Reader_ProHalt") &&
+         Bind(g_state.api.proCpuCommand, "Reader_ProCpuCommand") && Bind(g_state.api.cpuReset, "Reader_CpuReset") &&
+         Bind(g_state.api.cpuApdu, "Reader_CpuApdu") && Bind(g_state.api.removeCard, "Reader_RemoveCard") &&
+         Bind(g_state.api.setCpuPara, "Reader_SetCpuPara") && Bind(g_state.api.getQrInfo, "Reader_GetQrInfo") &&
+         Bind(g_state.api.config, "Reader_Config");
 }
 
 void UnloadDriver() {
-  plat::CloseLibrary(g_driverModule);
-  g_driverModule = nullptr;
-  g_api = {};
+  plat::CloseLibrary(g_state.driverModule);
+  g_state.driverModule = nullptr;
+  g_state.api = {};
 }
 
 }  // namespace
@@ -46,14 +49,14 @@ bool ModuleAttach() {
   char driverName[kConfigValueSize] = {};
   const bool windowsDirectoryCopy = ReadDriverName(driverName);
 
-  g_driverModule = plat::OpenLibrary(driverName);
-  if (g_driverModule == nullptr) return false;
+  g_state.driverModule = plat::OpenLibrary(driverName);
+  if (g_state.driverModule == nullptr) return false;
   if (!BindEntryPoints()) {
     UnloadDriver();
     return false;
   }
-  if (g_api.config(handshake::kNumber1, handshake::kNumber2, handshake::kNumber3, handshake::kText1,
-                   handshake::kText2, handshake::kNumber4, handshake::kText3, handshake::kNumber5) != 0) {
+  if (g_state.api.config(common::handshake::kNumber1, common::handshake::kNumber2, common::handshake::kNumber3, common::handshake::kText1,
+                   common::handshake::kText2, common::handshake::kNumber4, common::handshake::kText3, common::handshake::kNumber5) != 0) {
     UnloadDriver();
     return false;
   }

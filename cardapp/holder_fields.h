@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace cardapp {
 
@@ -14,6 +17,12 @@ struct HolderFields {
   std::array<char, 10> contactCardNumber;  // up to 9 bytes
 };
 
-extern HolderFields g_holderFields;
+// Writes Count card bytes into field at At, and the zero byte after them.
+template <size_t At, size_t Count, size_t N>
+void PutField(std::array<char, N>& field, const uint8_t* bytes) {
+  static_assert(At + Count < N, "the field keeps room for its zero byte");
+  std::memcpy(field.data() + At, bytes, Count);
+  field[At + Count] = '\0';
+}
 
 }  // namespace cardapp

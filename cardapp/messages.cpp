@@ -20,7 +20,7 @@ void WriteStatusWordMessage(int32_t code, int32_t base, const char* prefix, char
   std::array<uint8_t, 2> statusWord = {};
   IntToBytes(-code - base, 2, statusWord.data());
   std::array<char, kStatusWordMessageSize> hexText = {};
-  BytesToHex(statusWord.data(), 2, hexText.data());
+  common::BytesToHex(statusWord.data(), 2, hexText.data());
   std::array<char, kStatusWordMessageSize> text = {};
   StatusWordMessage(hexText.data(), text.data());
   std::snprintf(message, kMessageSize, "%s%s，错误码：%d", prefix, text.data(), static_cast<int>(code));

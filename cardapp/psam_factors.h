@@ -10,6 +10,4 @@ namespace cardapp {
 constexpr int32_t kFactorSize = 8;
 using PsamFactors = std::array<uint8_t, 3 * kFactorSize + 1>;
 
-extern PsamFactors g_psamFactors;
-
 }  // namespace cardapp

@@ -1,5 +1,5 @@
 // The key types that the PSAM key session knows.
-#include "psam_session.h"
+#include "psam_keys.h"
 
 namespace cardapp {
 namespace {

@@ -3,11 +3,13 @@
 #include <array>
 #include <cstring>
 
-#include "apdu.h"
+#include "apdu_card.h"
+#include "apdu_psam.h"
 #include "apdu_exchange.h"
 #include "byte_routines.h"
 #include "psam_factors.h"
-#include "reader_api.h"
+#include "psam_keys.h"
+#include "library_state.h"
 #include "result_codes.h"
 
 namespace cardapp {
@@ -24,7 +26,7 @@ constexpr std::array<uint8_t, 2> kDirectoryDf01 = {0xDF, 0x01};
 int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount, const std::array<uint8_t, kBlockSize>& block) {
   std::array<uint8_t, 3 * kFactorSize + kBlockSize> data = {};
   const int32_t factorBytes = factorCount * kFactorSize;
-  std::memcpy(data.data(), g_psamFactors.data(), static_cast<size_t>(factorBytes));
+  std::memcpy(data.data(), g_state.psamFactors.data(), static_cast<size_t>(factorBytes));
   std::memcpy(data.data() + factorBytes, block.data(), block.size());
   CommandApdu command;
   AssembleCommand(command, 0xBF, 0xDE, factorCount * 32 | key.p1Bits, key.psamKey, data.data(),
@@ -37,7 +39,7 @@ int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount, const 
 
 int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   const PsamKey* key = FindPsamKey(keyType);
-  if (key == nullptr) return kBadCommandParameter;
+  if (key == nullptr) return common::kBadCommandParameter;
 
   // R, and the block X: R followed by eight zero bytes. Only the first eight
   // bytes of the challenge are used, however many the card sends.
@@ -49,9 +51,9 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   std::array<uint8_t, kBlockSize> x = {};
   std::memcpy(x.data(), r.data(), r.size());
 
-  if (g_api.setCpuPara(g_readerHandle, slot, 0, kPsamPowerParameter) < 0) return kSetCpuParamFailed;
+  if (g_state.api.setCpuPara(g_state.readerHandle, slot, 0, kPsamPowerParameter) < 0) return common::kSetCpuParamFailed;
   std::array<uint8_t, kAnswerToResetAreaSize> answerToReset = {};
-  result = g_api.cpuReset(g_readerHandle, slot, answerToReset.data());
+  result = g_state.api.cpuReset(g_state.readerHandle, slot, answerToReset.data());
   if (result < 0) return result;
 
   ResponseArea scratch;
@@ -70,7 +72,7 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   ResponseArea cipher;
   result = PsamCipher(slot, kBlockSize, 0x00, 0x00, x.data(), cipher);
   if (result < 0) return result;
-  if (result < kBlockSize) return kCardCommunicationFailed;
+  if (result < kBlockSize) return common::kCardCommunicationFailed;
   // K: the two halves of the PSAM's answer folded onto each other.
   std::array<uint8_t, kChallengeSize + kChallengeSize> cryptogramAndChallenge = {};
   XorBytes(cipher.data(), cipher.data() + kChallengeSize, cryptogramAndChallenge.data(), kChallengeSize);

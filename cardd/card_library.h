@@ -4,7 +4,7 @@
 #pragma once
 
 #include "card_calls.h"
-#include "platform.h"
+#include "library.h"
 
 namespace cardd {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "platform.h"
+#include "profile_file.h"
 
 namespace cardd {
 namespace {

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "platform.h"
+#include "callconv.h"
+#include "library.h"
 
 namespace cardread {
 

@@ -20,7 +20,7 @@ constexpr int32_t kCancelled = 0x0008;
 }  // namespace status
 
 // The opens' failure: above 0xFFFFFF00 taken as unsigned.
-constexpr int32_t kOpenFailed = -1;
+constexpr int32_t kOpenRefused = -1;
 // The QR and photo operations' failure.
 constexpr int32_t kNegativeFailure = -1;
 

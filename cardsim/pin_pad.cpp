@@ -19,8 +19,8 @@ PadResult PinPad::LoadWorkKey(int32_t keyType, const char* keyHex) {
   size_t digits = keyType == 0 ? 16 : 32;
   uint8_t key[16];
   for (size_t i = 0; i < digits; i += 2) {
-    int hi = HexDigitValue(keyHex[i]);
-    int lo = hi < 0 ? -1 : HexDigitValue(keyHex[i + 1]);
+    int hi = common::HexDigitValue(keyHex[i]);
+    int lo = hi < 0 ? -1 : common::HexDigitValue(keyHex[i + 1]);
     if (hi < 0 || lo < 0) return PadResult::Refused;
     key[i / 2] = static_cast<uint8_t>(hi << 4 | lo);
   }
@@ -83,7 +83,7 @@ PadResult PinPad::ReadPinBlock(char* out) const {
     byte = (i % 2 == 0) ? static_cast<uint8_t>((digit << 4) | 0x0F) : static_cast<uint8_t>((byte & 0xF0) | digit);
   }
   if (!Encipher(Algorithm::TripleDes, workKey_, block, block, sizeof block)) return PadResult::Refused;
-  BytesToHex(block, sizeof block, out);
+  common::BytesToHex(block, sizeof block, out);
   return PadResult::Done;
 }
 

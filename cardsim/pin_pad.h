@@ -20,10 +20,10 @@ class PinPad {
 
   void StartSession();
   void SetMode(int32_t mode) { mode_ = mode; }
-  PadResult LoadMainKey(int32_t a, int32_t b, int32_t c);
+  PadResult LoadMainKey(int32_t value1, int32_t value2, int32_t value3);
   // keyType 0: 16 hexadecimal characters (8 bytes); 1: 32 characters (16 bytes).
   PadResult LoadWorkKey(int32_t keyType, const char* keyHex);
-  PadResult SelectWorkKey(int32_t a, int32_t b);
+  PadResult SelectWorkKey(int32_t selector1, int32_t selector2);
   PadResult SetPinLength(int32_t length);
   PadResult SetTimeout(int32_t seconds);
   // Writes the typed PIN (at most the set length, and at most capacity - 1

@@ -79,7 +79,7 @@ std::vector<uint8_t> ProfileFields::Hex(const char* key, size_t minBytes, size_t
   int high = -1;
   for (char c : text) {
     if (c == ' ') continue;
-    int nibble = HexDigitValue(c);
+    int nibble = common::HexDigitValue(c);
     if (nibble < 0) Fail(key, "not hexadecimal");
     if (high < 0) {
       high = nibble;

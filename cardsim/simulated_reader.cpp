@@ -88,7 +88,7 @@ int32_t SimulatedReader::NewHandle(std::array<int32_t, kHandleCount>* table) {
     slot = lastHandle_;
     return slot;
   }
-  return kOpenFailed;
+  return kOpenRefused;
 }
 
 void SimulatedReader::StartSession() {
@@ -124,8 +124,8 @@ void SimulatedReader::PutCardBack() {
 // ---- reader ---------------------------------------------------------------------
 
 int32_t SimulatedReader::Open(int32_t port, int32_t) {
-  if (faults_.Fails(Operation::DevOpen)) return kOpenFailed;
-  if (port != port_) return kOpenFailed;
+  if (faults_.Fails(Operation::DevOpen)) return kOpenRefused;
+  if (port != port_) return kOpenRefused;
   return NewHandle(&readerHandles_);
 }
 
@@ -316,9 +316,9 @@ int32_t SimulatedReader::M1Restore(int32_t handle, int32_t block) {
 
 // ---- PIN pad -----------------------------------------------------------------------------------
 
-int32_t SimulatedReader::PadLoadMainKey(int32_t handle, int32_t a, int32_t b, int32_t c) {
+int32_t SimulatedReader::PadLoadMainKey(int32_t handle, int32_t value1, int32_t value2, int32_t value3) {
   if (int32_t s = Admit(handle, Operation::PadLoadMainKey); s != status::kOk) return s;
-  return PadStatus(pinPad_.LoadMainKey(a, b, c));
+  return PadStatus(pinPad_.LoadMainKey(value1, value2, value3));
 }
 
 int32_t SimulatedReader::PadLoadWorkKey(int32_t handle, int32_t keyType, int32_t, int32_t, const char* keyHex) {
@@ -326,9 +326,9 @@ int32_t SimulatedReader::PadLoadWorkKey(int32_t handle, int32_t keyType, int32_t
   return PadStatus(pinPad_.LoadWorkKey(keyType, keyHex));
 }
 
-int32_t SimulatedReader::PadSelectWorkKey(int32_t handle, int32_t a, int32_t b) {
+int32_t SimulatedReader::PadSelectWorkKey(int32_t handle, int32_t selector1, int32_t selector2) {
   if (int32_t s = Admit(handle, Operation::PadSelectWorkKey); s != status::kOk) return s;
-  return PadStatus(pinPad_.SelectWorkKey(a, b));
+  return PadStatus(pinPad_.SelectWorkKey(selector1, selector2));
 }
 
 int32_t SimulatedReader::PadSetPinLength(int32_t handle, int32_t length) {
@@ -404,10 +404,10 @@ int32_t SimulatedReader::ReaderQrCode(int32_t handle, int32_t, char* text) {
 }
 
 int32_t SimulatedReader::ScannerOpen(int32_t port, int32_t) {
-  if (faults_.Fails(Operation::ScannerOpen)) return kOpenFailed;
+  if (faults_.Fails(Operation::ScannerOpen)) return kOpenRefused;
   if (!scanner_ || port != scanner_->port) return 0;
   int32_t handle = NewHandle(&scannerHandles_);
-  return handle == kOpenFailed ? 0 : handle;
+  return handle == kOpenRefused ? 0 : handle;
 }
 
 int32_t SimulatedReader::ScannerBacklight(int32_t handle, int32_t) {

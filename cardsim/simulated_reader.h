@@ -45,7 +45,7 @@ class SimulatedReader {
   // ---- reader ----
   int32_t Open(int32_t port, int32_t baud);
   int32_t Close(int32_t handle);
-  int32_t Beep(int32_t handle, int32_t time, int32_t time2, int32_t count);
+  int32_t Beep(int32_t handle, int32_t time, int32_t timePlusTen, int32_t count);
 
   // ---- contactless field ----
   // serial receives kSerialSize bytes; answer up to answerCapacity bytes.
@@ -76,13 +76,13 @@ class SimulatedReader {
   int32_t M1Restore(int32_t handle, int32_t block);
 
   // ---- PIN pad ----
-  int32_t PadLoadMainKey(int32_t handle, int32_t a, int32_t b, int32_t c);
-  int32_t PadLoadWorkKey(int32_t handle, int32_t keyType, int32_t a, int32_t b, const char* keyHex);
-  int32_t PadSelectWorkKey(int32_t handle, int32_t a, int32_t b);
+  int32_t PadLoadMainKey(int32_t handle, int32_t value1, int32_t value2, int32_t value3);
+  int32_t PadLoadWorkKey(int32_t handle, int32_t keyType, int32_t value1, int32_t value2, const char* keyHex);
+  int32_t PadSelectWorkKey(int32_t handle, int32_t selector1, int32_t selector2);
   int32_t PadSetPinLength(int32_t handle, int32_t length);
   int32_t PadSetTimeout(int32_t handle, int32_t seconds);
   int32_t PadReadPlainPin(int32_t handle, int32_t capacity, char* pinText);
-  int32_t PadReadPinBlock(int32_t handle, int32_t a, int32_t b, char* pinHex);
+  int32_t PadReadPinBlock(int32_t handle, int32_t value1, int32_t value2, char* pinHex);
   int32_t PadSetMode(int32_t mode);
 
   // ---- identity-card module ----

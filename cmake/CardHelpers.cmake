@@ -49,7 +49,10 @@ function(card_import_library name)
   cmake_parse_arguments(ARG "" "DEF;DLL;DEPENDS" "" ${ARGN})
   set(out ${CMAKE_BINARY_DIR}/lib/lib${name}.a)
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_DLLTOOL} -d ${ARG_DEF} -D ${ARG_DLL} -k -l ${out}
+    # dlltool leaves empty temporary files behind: they go to the build tree.
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tmp
+    COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${CMAKE_BINARY_DIR}/tmp
+            ${CMAKE_DLLTOOL} -d ${ARG_DEF} -D ${ARG_DLL} -k -l ${out}
     DEPENDS ${ARG_DEF} ${ARG_DEPENDS}
     COMMENT "Import library ${name}")
   add_custom_target(${name}_implib DEPENDS ${out})
@@ -60,13 +63,14 @@ endfunction()
 
 # card_add_gtest(<target>)
 # On Linux every test case becomes its own CTest test. Under Wine a process
-# start costs far more, so there a whole test program is one CTest test.
+# start costs far more, so there a whole test program is one CTest test, and
+# it needs the persistent Wine server (the fixture of card_add_wine_fixture).
 function(card_add_gtest target)
   if(NOT CARD_RUN_TESTS)
     return()
   elseif(CARD_WINDOWS)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)
   else()
     include(GoogleTest)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
@@ -87,4 +91,20 @@ function(card_add_export_check target)
   add_test(NAME ${target}_exports
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:${target}>
             "-DEXPECTED=${expected}" "-DALIASES=${aliases}" -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+endfunction()
+
+# card_add_wine_fixture()
+# The tests wine_start and wine_stop around every Windows test program: the
+# first creates the checkout's Wine prefix when missing and starts a persistent
+# wineserver, failing when it is not running after; the second stops it,
+# failing when it went away during the run. CTest adds them to any selection
+# of tests that needs them.
+function(card_add_wine_fixture)
+  if(NOT CARD_WINDOWS OR NOT CARD_RUN_TESTS)
+    return()
+  endif()
+  add_test(NAME wine_start COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh start)
+  add_test(NAME wine_stop COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/wine-env.sh stop)
+  set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
+  set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endfunction()

@@ -14,7 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Test programs run under Wine; the scripts set WINEPREFIX and start the server.
-# i686 programs cannot run on these machines (see mingw-x86_64.cmake); the
-# emulator is named so that a machine that can run them may do so.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# Test programs run under Wine with this checkout's prefix and settings
+# (scripts/wine-exec.sh). i686 programs cannot run on these machines (see
+# mingw-x86_64.cmake); the emulator is named so that a machine that can run
+# them may do so.
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-exec.sh wine)

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 int32_t ParseDecimal32(const char* text) {
   if (text == nullptr) return 0;
   const char* p = text;
@@ -19,3 +21,5 @@ int32_t ParseDecimal32(const char* text) {
   }
   return static_cast<int32_t>(negative ? -value : value);
 }
+
+}  // namespace common

@@ -6,4 +6,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 int32_t ParseDecimal32(const char* text);
+
+}  // namespace common

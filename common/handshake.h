@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace handshake {
+namespace common::handshake {
 
 constexpr int32_t kNumber1 = 20201201;
 constexpr int32_t kNumber2 = 3;
@@ -18,4 +18,4 @@ constexpr int32_t kNumber5 = 2020;
 static_assert(sizeof kText1 == 7 && sizeof kText2 == 7 && sizeof kText3 == 13,
               "the handshake texts are six, six and twelve characters");
 
-}  // namespace handshake
+}  // namespace common::handshake

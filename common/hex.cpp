@@ -1,5 +1,7 @@
 #include "hex.h"
 
+namespace common {
+
 int BytesToHex(const uint8_t* data, int length, char* out) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   int pos = 0;
@@ -17,3 +19,5 @@ int HexDigitValue(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+}  // namespace common

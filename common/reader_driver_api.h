@@ -7,6 +7,8 @@
 
 #include "callconv.h"
 
+namespace common {
+
 using ReaderInitFn = int32_t(CARD_CALL*)();
 using ReaderExitFn = int32_t(CARD_CALL*)(int32_t handle);
 using ReaderSearchCardFn = int32_t(CARD_CALL*)(int32_t handle, int32_t mode, int32_t* serial);
@@ -25,3 +27,5 @@ using ReaderSetCpuParaFn = int32_t(CARD_CALL*)(int32_t handle, int32_t slot, int
 using ReaderGetQrInfoFn = int32_t(CARD_CALL*)(int32_t handle, int32_t scanParam, char* text);
 using ReaderConfigFn = int32_t(CARD_CALL*)(int32_t number1, int32_t number2, int32_t number3, const char* text1,
                                            const char* text2, int32_t number4, const char* text3, int32_t number5);
+
+}  // namespace common

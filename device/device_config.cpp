@@ -4,7 +4,7 @@
 
 #include "environment.h"
 #include "file_paths.h"
-#include "platform.h"
+#include "profile_file.h"
 
 namespace device {
 namespace {

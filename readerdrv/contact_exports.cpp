@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstring>
 
-#include "card_exchange.h"
+#include "cpu_command_exchange.h"
 #include "device_api.h"
 #include "driver_state.h"
-#include "platform.h"
+#include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
 #include "slot_mapping.h"
@@ -28,11 +28,11 @@ int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused
   (void)slot;
   (void)unused;
   g_state.cpuParameter = parameter;
-  return kOk;
+  return common::kOk;
 }
 
 int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer) {
-  if (answer == nullptr) return kBadParameter;
+  if (answer == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
   plat::PumpMessages();
@@ -40,27 +40,27 @@ int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer)
   uint8_t answerLength = 0;
   if (VendorFailed(sam_reset(handle, vendorSlot, ResetParameterFor(g_state.cpuParameter), work.data(),
                              &answerLength)))
-    return kContactResetFailed;
-  if (answerLength > kLongestContactAnswer) return kContactResetFailed;
+    return common::kContactResetFailed;
+  if (answerLength > kLongestContactAnswer) return common::kContactResetFailed;
   std::memcpy(answer, work.data(), answerLength);
   return answerLength;
 }
 
 int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, uint8_t* command,
                                  uint8_t* response) {
-  if (command == nullptr || response == nullptr) return kBadParameter;
+  if (command == nullptr || response == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
   plat::PumpMessages();
   auto send = [handle, vendorSlot](const uint8_t* bytes, int32_t count, uint8_t* out, uint16_t* outLength) {
     return sam_transceive(handle, vendorSlot, bytes, count, out, outLength);
   };
-  return ExchangeWithCard(send, command, length, response, {kContactExchangeFailed, kContactStatusBase});
+  return ExchangeCpuCommand(send, command, length, response, {common::kContactExchangeFailed, common::kContactStatusBase});
 }
 
 int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot) {
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
   plat::PumpMessages();
-  return VendorFailed(sam_release(handle, vendorSlot)) ? kContactResetFailed : kOk;
+  return VendorFailed(sam_release(handle, vendorSlot)) ? common::kContactResetFailed : common::kOk;
 }

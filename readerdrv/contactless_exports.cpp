@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "card_exchange.h"
+#include "cpu_command_exchange.h"
 #include "device_api.h"
 #include "driver_state.h"
-#include "platform.h"
+#include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
 #include "vendor_status.h"
@@ -19,7 +19,7 @@ constexpr int kSerialLength = 10;
 }
 
 int32_t CARD_CALL Reader_SearchCard(int32_t handle, int32_t mode, int32_t* serial) {
-  if (serial == nullptr) return kBadParameter;
+  if (serial == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   std::array<uint8_t, kSerialLength> serialBytes = {};
   uint8_t answerLength = 0;
@@ -27,27 +27,27 @@ int32_t CARD_CALL Reader_SearchCard(int32_t handle, int32_t mode, int32_t* seria
   // length its one-byte count can report; a failed search may leave bytes
   // there but keeps the stored length.
   if (VendorFailed(rf_activate(handle, mode, serialBytes.data(), g_state.keptAnswer.bytes.data(), &answerLength)))
-    return kSearchFailed;
+    return common::kCardNotFound;
   *serial = BytesToInt(serialBytes.data(), 4);
   g_state.keptAnswer.length = answerLength;
-  return kOk;
+  return common::kOk;
 }
 
 int32_t CARD_CALL Reader_SearchCard1(int32_t handle, int32_t mode, int32_t* serial) {
-  if (serial == nullptr) return kBadParameter;
+  if (serial == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   std::array<uint8_t, kSerialLength> serialBytes = {};
   rf_halt(handle);  // a card still selected would not answer the search
-  if (VendorFailed(rf_find(handle, mode, serialBytes.data()))) return kSearchFailed;
+  if (VendorFailed(rf_find(handle, mode, serialBytes.data()))) return common::kCardNotFound;
   // This search reports the serial number least significant byte first.
   const std::array<uint8_t, 4> reversed = {serialBytes[3], serialBytes[2], serialBytes[1], serialBytes[0]};
   *serial = BytesToInt(reversed.data(), 4);
-  return kOk;
+  return common::kOk;
 }
 
 int32_t CARD_CALL Reader_ProReset(int32_t handle, uint8_t* answer) {
   (void)handle;
-  if (answer == nullptr) return kBadParameter;
+  if (answer == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   const uint32_t length = g_state.keptAnswer.length;
   std::memcpy(answer, g_state.keptAnswer.bytes.data(), length);
@@ -55,15 +55,15 @@ int32_t CARD_CALL Reader_ProReset(int32_t handle, uint8_t* answer) {
 }
 
 int32_t CARD_CALL Reader_ProCpuCommand(int32_t handle, uint8_t* command, int32_t length, uint8_t* response) {
-  if (command == nullptr || response == nullptr) return kBadParameter;
+  if (command == nullptr || response == nullptr) return common::kBadParameter;
   plat::PumpMessages();
   auto send = [handle](const uint8_t* bytes, int32_t count, uint8_t* out, uint16_t* outLength) {
     return rf_transceive(handle, bytes, count, out, outLength);
   };
-  return ExchangeWithCard(send, command, length, response, {kContactlessExchangeFailed, kContactlessStatusBase});
+  return ExchangeCpuCommand(send, command, length, response, {common::kCardCommunicationFailed, common::kContactlessStatusBase});
 }
 
 int32_t CARD_CALL Reader_ProHalt(int32_t handle) {
   plat::PumpMessages();
-  return VendorFailed(rf_halt_cpu(handle)) ? kHaltFailed : kOk;
+  return VendorFailed(rf_halt_cpu(handle)) ? common::kHaltFailed : common::kOk;
 }

@@ -1,6 +1,6 @@
 #include "driver_state.h"
 
-#include "platform.h"
+#include "module_entry.h"
 
 namespace readerdrv {
 

@@ -9,7 +9,7 @@ int32_t CARD_CALL Reader_Request(int32_t unused1, int32_t unused2, int32_t unuse
   (void)unused1;
   (void)unused2;
   (void)unused3;
-  return readerdrv::kOk;
+  return common::kOk;
 }
 
 // Also exported as Reader_Config_Card: the reader resets its field and picks
@@ -17,5 +17,5 @@ int32_t CARD_CALL Reader_Request(int32_t unused1, int32_t unused2, int32_t unuse
 int32_t CARD_CALL Reader_Reset(int32_t handle, int32_t unused) {
   (void)handle;
   (void)unused;
-  return readerdrv::kOk;
+  return common::kOk;
 }

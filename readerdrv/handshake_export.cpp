@@ -25,9 +25,9 @@ bool MatchesAgreedText(const char* text, const char (&agreed)[N]) {
 
 int32_t CARD_CALL Reader_Config(int32_t number1, int32_t number2, int32_t number3, const char* text1,
                                 const char* text2, int32_t number4, const char* text3, int32_t number5) {
-  const bool agreed = number1 == handshake::kNumber1 && number2 == handshake::kNumber2 &&
-                      number3 == handshake::kNumber3 && MatchesAgreedText(text1, handshake::kText1) &&
-                      MatchesAgreedText(text2, handshake::kText2) && number4 == handshake::kNumber4 &&
-                      MatchesAgreedText(text3, handshake::kText3) && number5 == handshake::kNumber5;
-  return agreed ? readerdrv::kOk : readerdrv::kBadParameter;
+  const bool agreed = number1 == common::handshake::kNumber1 && number2 == common::handshake::kNumber2 &&
+                      number3 == common::handshake::kNumber3 && MatchesAgreedText(text1, common::handshake::kText1) &&
+                      MatchesAgreedText(text2, common::handshake::kText2) && number4 == common::handshake::kNumber4 &&
+                      MatchesAgreedText(text3, common::handshake::kText3) && number5 == common::handshake::kNumber5;
+  return agreed ? common::kOk : common::kBadParameter;
 }

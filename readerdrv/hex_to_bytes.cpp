@@ -7,7 +7,7 @@ namespace {
 
 // Any character that is not a hexadecimal digit counts as F.
 uint8_t NibbleOf(char c) {
-  const int value = HexDigitValue(c);
+  const int value = common::HexDigitValue(c);
   return static_cast<uint8_t>(value < 0 ? 0x0F : value);
 }
 

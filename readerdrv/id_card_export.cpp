@@ -6,7 +6,7 @@
 
 #include "device_api.h"
 #include "device_session.h"
-#include "platform.h"
+#include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -60,34 +60,34 @@ bool ReadItemsAndPhoto(int32_t handle, const char* photoDir, const ItemTarget (&
 
 }  // namespace
 
-int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* info0, char* info1, char* info2,
-                                    char* info3, char* info4, char* info5, char* info6, char* info8,
+int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* item0, char* item1, char* item2,
+                                    char* item3, char* item4, char* item5, char* item6, char* item8,
                                     char* photoBase64) {
   const PortSettings settings = ReadPortSettings();
-  const ItemTarget items[8] = {{0, info0, 31}, {1, info1, 4},  {2, info2, 10}, {3, info3, 9},
-                               {4, info4, 100}, {5, info5, 19}, {6, info6, 80}, {8, info8, 9}};
-  if (photoDir == nullptr || photoBase64 == nullptr) return kBadParameter;
+  const ItemTarget items[8] = {{0, item0, 31}, {1, item1, 4},  {2, item2, 10}, {3, item3, 9},
+                               {4, item4, 100}, {5, item5, 19}, {6, item6, 80}, {8, item8, 9}};
+  if (photoDir == nullptr || photoBase64 == nullptr) return common::kBadParameter;
   for (const ItemTarget& target : items)
-    if (target.buffer == nullptr) return kBadParameter;
+    if (target.buffer == nullptr) return common::kBadParameter;
 
   std::memset(photoBase64, 0, 4);
   DeviceSession session(handle, settings);
-  if (!session.ready()) return kOpenFailed;
+  if (!session.ready()) return common::kOpenReaderFailed;
   if (session.ownsHandle()) plat::PumpMessages();
 
   plat::PumpMessages();
   // Until the card has been read the module has written no files to delete.
-  if (VendorFailed(IDCard_SetPhotoPath(photoDir))) return kIdCardFailed;
+  if (VendorFailed(IDCard_SetPhotoPath(photoDir))) return common::kIdCardFailed;
   plat::PumpMessages();
   std::array<uint8_t, kWorkAreaSize> workArea = {};
-  if (VendorFailed(IDCard_ReadCard(session.handle(), workArea.data()))) return kIdCardFailed;
+  if (VendorFailed(IDCard_ReadCard(session.handle(), workArea.data()))) return common::kIdCardFailed;
 
   const bool read = ReadItemsAndPhoto(session.handle(), photoDir, items, workArea.data(), photoBase64);
   if (read) plat::PumpMessages();
   DeleteOutputFile();
   DeleteAllPicture();
-  if (!read) return kIdCardFailed;
+  if (!read) return common::kIdCardFailed;
   dev_beep(session.handle(), 2, 5, 1);
   plat::PumpMessages();
-  return kOk;
+  return common::kOk;
 }

@@ -2,7 +2,7 @@
 // authentication, block and value operations, halt.
 #include "device_api.h"
 #include "driver_state.h"
-#include "platform.h"
+#include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
 #include "vendor_status.h"
@@ -23,7 +23,7 @@ int32_t VendorKeyTypeOf(int32_t keyMode) { return keyMode == 4 ? 1 : 0; }
 
 bool SectorInTable(int32_t sector) { return sector >= 0 && sector < kSectorSlots; }
 
-int32_t ResultOf(int32_t status, int32_t failureCode) { return VendorFailed(status) ? failureCode : kOk; }
+int32_t ResultOf(int32_t status, int32_t failureCode) { return VendorFailed(status) ? failureCode : common::kOk; }
 
 }  // namespace
 
@@ -31,10 +31,10 @@ int32_t CARD_CALL Reader_LoadKey(int32_t handle, int32_t keyMode, int32_t sector
   (void)handle;
   plat::PumpMessages();
   SectorKeyTable* table = KeyTableOf(keyMode);
-  if (table == nullptr) return kOk;  // other modes have no table: nothing is stored
-  if (!SectorInTable(sector) || key == nullptr) return kLoadKeyFailed;
+  if (table == nullptr) return common::kOk;  // other modes have no table: nothing is stored
+  if (!SectorInTable(sector) || key == nullptr) return common::kLoadKeyFailed;
   for (int i = 0; i < kSectorKeyLength; ++i) (*table)[sector][i] = key[i];
-  return kOk;
+  return common::kOk;
 }
 
 int32_t CARD_CALL Reader_Authentication(int32_t handle, int32_t keyMode, int32_t sector) {
@@ -42,53 +42,53 @@ int32_t CARD_CALL Reader_Authentication(int32_t handle, int32_t keyMode, int32_t
   SectorKeyTable* table = KeyTableOf(keyMode);
   // Without a key table or a slot for the sector there is no key to send:
   // the sector is not authenticated.
-  if (table == nullptr || !SectorInTable(sector)) return kAuthenticationFailed;
+  if (table == nullptr || !SectorInTable(sector)) return common::kSectorAuthenticationFailed;
   const int32_t firstBlock = static_cast<uint8_t>(sector * 4);
   return ResultOf(m1_authenticate(handle, VendorKeyTypeOf(keyMode), firstBlock, (*table)[sector].data()),
-                  kAuthenticationFailed);
+                  common::kSectorAuthenticationFailed);
 }
 
 int32_t CARD_CALL Reader_Read(int32_t handle, int32_t block, uint8_t* data) {
   plat::PumpMessages();
-  return ResultOf(m1_read(handle, block, data), kReadBlockFailed);
+  return ResultOf(m1_read(handle, block, data), common::kReadBlockFailed);
 }
 
 int32_t CARD_CALL Reader_Write(int32_t handle, int32_t block, const uint8_t* data) {
   plat::PumpMessages();
-  return ResultOf(m1_write(handle, block, data), kWriteBlockFailed);
+  return ResultOf(m1_write(handle, block, data), common::kWriteBlockFailed);
 }
 
 int32_t CARD_CALL Reader_Halt(int32_t handle) {
   plat::PumpMessages();
-  return ResultOf(rf_halt(handle), kHaltFailed);
+  return ResultOf(rf_halt(handle), common::kHaltFailed);
 }
 
 int32_t CARD_CALL Reader_Initval(int32_t handle, int32_t block, int32_t value) {
   plat::PumpMessages();
-  return ResultOf(m1_init_value(handle, block, value), kInitValueFailed);
+  return ResultOf(m1_init_value(handle, block, value), common::kInitValueFailed);
 }
 
 int32_t CARD_CALL Reader_Readval(int32_t handle, int32_t block, int32_t* value) {
   plat::PumpMessages();
-  return ResultOf(m1_read_value(handle, block, value), kReadValueFailed);
+  return ResultOf(m1_read_value(handle, block, value), common::kReadValueFailed);
 }
 
 int32_t CARD_CALL Reader_Increment(int32_t handle, int32_t block, int32_t value) {
   plat::PumpMessages();
-  return ResultOf(m1_increment(handle, block, value), kIncrementFailed);
+  return ResultOf(m1_increment(handle, block, value), common::kIncrementFailed);
 }
 
 int32_t CARD_CALL Reader_Decrement(int32_t handle, int32_t block, int32_t value) {
   plat::PumpMessages();
-  return ResultOf(m1_decrement(handle, block, value), kDecrementFailed);
+  return ResultOf(m1_decrement(handle, block, value), common::kDecrementFailed);
 }
 
 int32_t CARD_CALL Reader_Restore(int32_t handle, int32_t block) {
   plat::PumpMessages();
-  return ResultOf(m1_restore(handle, block), kRestoreFailed);
+  return ResultOf(m1_restore(handle, block), common::kRestoreFailed);
 }
 
 int32_t CARD_CALL Reader_Transfer(int32_t handle, int32_t block) {
   plat::PumpMessages();
-  return ResultOf(m1_transfer(handle, block), kTransferFailed);
+  return ResultOf(m1_transfer(handle, block), common::kTransferFailed);
 }

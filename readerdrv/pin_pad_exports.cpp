@@ -28,68 +28,70 @@ int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_
 
 // The pad's PIN length and input time-out, set before every PIN entry.
 int32_t PreparePinEntry(int32_t handle) {
-  if (VendorFailed(pad_set_pin_length(handle, kPinLength))) return kPadInputFailed;
-  if (VendorFailed(pad_set_timeout(handle, kPinTimeoutSeconds))) return kPadTimeoutFailed;
-  return kOk;
+  if (VendorFailed(pad_set_pin_length(handle, kPinLength))) return common::kPadInputFailed;
+  if (VendorFailed(pad_set_timeout(handle, kPinTimeoutSeconds))) return common::kPadTimeoutFailed;
+  return common::kOk;
 }
 
 }  // namespace
 
-int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t a, int32_t b, int32_t c) {
+int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t mainKeyValue1, int32_t mainKeyValue2,
+                                         int32_t mainKeyValue3) {
   DeviceSession session(handle, ReadPortSettings());
-  if (!session.ready()) return kOpenFailed;
+  if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModeKeyDownload);
-  if (VendorFailed(pad_load_main_key(session.handle(), a, b, c))) return kPadMainKeyFailed;
-  return kOk;
+  if (VendorFailed(pad_load_main_key(session.handle(), mainKeyValue1, mainKeyValue2, mainKeyValue3))) return common::kPadMainKeyFailed;
+  return common::kOk;
 }
 
-int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t a, int32_t b,
+int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t workKeyValue1, int32_t workKeyValue2,
                                          const uint8_t* userKey) {
   const PortSettings settings = ReadPortSettings();
   // Key types 0 and 1 carry 8 and 16 key bytes; any other type gets an empty
   // key text, for the pad to refuse or ignore as it sees fit.
   const int keyLength = userKeyType == 0 ? 8 : userKeyType == 1 ? 16 : 0;
-  if (keyLength > 0 && userKey == nullptr) return kBadParameter;
+  if (keyLength > 0 && userKey == nullptr) return common::kBadParameter;
   DeviceSession session(handle, settings);
-  if (!session.ready()) return kOpenFailed;
+  if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModeKeyDownload);
   std::array<char, kTextAreaSize> keyText = {};
-  if (keyLength > 0) BytesToHex(userKey, keyLength, keyText.data());
-  if (VendorFailed(pad_load_work_key(session.handle(), userKeyType, a, b, keyText.data())))
-    return kPadWorkKeyFailed;
-  return kOk;
+  if (keyLength > 0) common::BytesToHex(userKey, keyLength, keyText.data());
+  if (VendorFailed(pad_load_work_key(session.handle(), userKeyType, workKeyValue1, workKeyValue2, keyText.data())))
+    return common::kPadWorkKeyFailed;
+  return common::kOk;
 }
 
-int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t a, char* pinText) {
+int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char* pinText) {
   const PortSettings settings = ReadPortSettings();
-  if (pinText == nullptr) return kBadParameter;
+  if (pinText == nullptr) return common::kBadParameter;
   {
     DeviceSession session(handle, settings);
-    if (!session.ready()) return kOpenFailed;
+    if (!session.ready()) return common::kOpenReaderFailed;
     pad_set_mode(kPadModePinEntry);
     const int32_t prepared = PreparePinEntry(session.handle());
-    if (prepared != kOk) return prepared;
-    if (VendorFailed(pad_read_plain_pin(session.handle(), PlusOne(a), pinText))) return kPadInputFailed;
+    if (prepared != common::kOk) return prepared;
+    if (VendorFailed(pad_read_plain_pin(session.handle(), PlusOne(pinEntryValue), pinText))) return common::kPadInputFailed;
   }
   // The PIN keeps its first six characters, after the reader is closed.
   pinText[kPinLength] = '\0';
-  return kOk;
+  return common::kOk;
 }
 
-int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t a, int32_t b, int32_t c, int32_t d, uint8_t* pinBlock) {
+int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t pinBlockValue1, int32_t workKeySelector1, int32_t workKeySelector2,
+                                  int32_t pinBlockValue2, uint8_t* pinBlock) {
   const PortSettings settings = ReadPortSettings();
-  if (pinBlock == nullptr) return kBadParameter;
+  if (pinBlock == nullptr) return common::kBadParameter;
   DeviceSession session(handle, settings);
-  if (!session.ready()) return kOpenFailed;
+  if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModePinEntry);
   const int32_t prepared = PreparePinEntry(session.handle());
-  if (prepared != kOk) return prepared;
-  if (VendorFailed(pad_select_work_key(session.handle(), b, c))) return kPadInputFailed;
+  if (prepared != common::kOk) return prepared;
+  if (VendorFailed(pad_select_work_key(session.handle(), workKeySelector1, workKeySelector2))) return common::kPadInputFailed;
   // The pad writes the enciphered block as hexadecimal text; the area is
   // cleared first so that the text ends within it even if the pad wrote none.
   std::array<char, kTextAreaSize> pinHex = {};
-  if (VendorFailed(pad_read_pin_block(session.handle(), a, d, pinHex.data()))) return kPadInputFailed;
+  if (VendorFailed(pad_read_pin_block(session.handle(), pinBlockValue1, pinBlockValue2, pinHex.data()))) return common::kPadInputFailed;
   pinHex.back() = '\0';
   HexToBytes(pinHex.data(), kPinBlockLength, pinBlock);
-  return kOk;
+  return common::kOk;
 }

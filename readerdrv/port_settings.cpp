@@ -3,7 +3,7 @@
 #include <array>
 
 #include "decimal.h"
-#include "platform.h"
+#include "profile_file.h"
 
 namespace readerdrv {
 namespace {
@@ -31,8 +31,8 @@ PortSettings ReadPortSettings() {
   PortSettings settings;
   // Wraps as the 32-bit arithmetic of the reader's own tools does, rather
   // than overflowing for a configured port of -2147483648.
-  settings.portIndex = static_cast<int32_t>(static_cast<uint32_t>(ParseDecimal32(port.data())) - 1u);
-  settings.baudRate = ParseDecimal32(baud.data());
+  settings.portIndex = static_cast<int32_t>(static_cast<uint32_t>(common::ParseDecimal32(port.data())) - 1u);
+  settings.baudRate = common::ParseDecimal32(baud.data());
   return settings;
 }
 

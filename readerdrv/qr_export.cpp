@@ -6,7 +6,7 @@
 
 #include "device_api.h"
 #include "device_session.h"
-#include "platform.h"
+#include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
@@ -44,19 +44,19 @@ bool ReadThroughScanner(int32_t scanner, int32_t scanParam, QrText& text) {
 int32_t CARD_CALL Reader_GetQrInfo(int32_t handle, int32_t scanParam, char* qrText) {
   QrText text = {};
   const PortSettings settings = ReadPortSettings();
-  if (qrText == nullptr) return kBadParameter;
+  if (qrText == nullptr) return common::kBadParameter;
 
   const int32_t scanner = hy_open_device(settings.portIndex, settings.baudRate);
   if (ScannerAttached(scanner)) {
-    if (!ReadThroughScanner(scanner, scanParam, text)) return kQrFailed;
+    if (!ReadThroughScanner(scanner, scanParam, text)) return common::kQrFailed;
   } else {
     DeviceSession session(handle, settings);
-    if (!session.ready()) return kOpenFailed;
+    if (!session.ready()) return common::kOpenReaderFailed;
     if (session.ownsHandle()) plat::PumpMessages();
     plat::PumpMessages();
-    if (GetTwoDimensionCode(session.handle(), scanParam, text.data()) < 0 || !Terminated(text)) return kQrFailed;
+    if (GetTwoDimensionCode(session.handle(), scanParam, text.data()) < 0 || !Terminated(text)) return common::kQrFailed;
     plat::PumpMessages();
   }
   std::memcpy(qrText, text.data(), std::strlen(text.data()) + 1);
-  return kOk;
+  return common::kOk;
 }

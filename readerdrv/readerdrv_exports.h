@@ -46,34 +46,36 @@ CARD_API int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t 
 CARD_API int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot);             // 28
 
 // ---- PIN pad -------------------------------------------------------------------
-CARD_API int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t a, int32_t b, int32_t c);  // 29
-CARD_API int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t a, int32_t b,
+CARD_API int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t mainKeyValue1, int32_t mainKeyValue2,
+                                                  int32_t mainKeyValue3);  // 29
+CARD_API int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, int32_t workKeyValue1, int32_t workKeyValue2,
                                                   const uint8_t* userKey);              // 30
-CARD_API int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t a, char* pinText);  // 31
-CARD_API int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t a, int32_t b, int32_t c, int32_t d,
+CARD_API int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char* pinText);  // 31
+CARD_API int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t pinBlockValue1, int32_t workKeySelector1,
+                                           int32_t workKeySelector2, int32_t pinBlockValue2,
                                            uint8_t* pinBlock);                          // 32
 
 // ---- Handshake, identity card, QR ---------------------------------------------------
 CARD_API int32_t CARD_CALL Reader_Config(int32_t number1, int32_t number2, int32_t number3, const char* text1,
                                          const char* text2, int32_t number4, const char* text3,
                                          int32_t number5);                              // 33
-CARD_API int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* info0, char* info1,
-                                             char* info2, char* info3, char* info4, char* info5, char* info6,
-                                             char* info8, char* photoBase64);           // 34
+CARD_API int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* item0, char* item1,
+                                             char* item2, char* item3, char* item4, char* item5, char* item6,
+                                             char* item8, char* photoBase64);           // 34
 CARD_API int32_t CARD_CALL Reader_GetQrInfo(int32_t handle, int32_t scanParam, char* qrText);  // 35
 
 // The card library binds thirteen of these through the types of
 // reader_driver_api.h; a drifting argument list must not compile.
-static_assert(std::is_same_v<decltype(&Reader_Init), ReaderInitFn>);
-static_assert(std::is_same_v<decltype(&Reader_Exit), ReaderExitFn>);
-static_assert(std::is_same_v<decltype(&Reader_SearchCard), ReaderSearchCardFn>);
-static_assert(std::is_same_v<decltype(&Reader_Reset), ReaderResetFn>);
-static_assert(std::is_same_v<decltype(&Reader_ProReset), ReaderProResetFn>);
-static_assert(std::is_same_v<decltype(&Reader_ProHalt), ReaderProHaltFn>);
-static_assert(std::is_same_v<decltype(&Reader_ProCpuCommand), ReaderProCpuCommandFn>);
-static_assert(std::is_same_v<decltype(&Reader_CpuReset), ReaderCpuResetFn>);
-static_assert(std::is_same_v<decltype(&Reader_CpuApdu), ReaderCpuApduFn>);
-static_assert(std::is_same_v<decltype(&Reader_RemoveCard), ReaderRemoveCardFn>);
-static_assert(std::is_same_v<decltype(&Reader_SetCpuPara), ReaderSetCpuParaFn>);
-static_assert(std::is_same_v<decltype(&Reader_GetQrInfo), ReaderGetQrInfoFn>);
-static_assert(std::is_same_v<decltype(&Reader_Config), ReaderConfigFn>);
+static_assert(std::is_same_v<decltype(&Reader_Init), common::ReaderInitFn>);
+static_assert(std::is_same_v<decltype(&Reader_Exit), common::ReaderExitFn>);
+static_assert(std::is_same_v<decltype(&Reader_SearchCard), common::ReaderSearchCardFn>);
+static_assert(std::is_same_v<decltype(&Reader_Reset), common::ReaderResetFn>);
+static_assert(std::is_same_v<decltype(&Reader_ProReset), common::ReaderProResetFn>);
+static_assert(std::is_same_v<decltype(&Reader_ProHalt), common::ReaderProHaltFn>);
+static_assert(std::is_same_v<decltype(&Reader_ProCpuCommand), common::ReaderProCpuCommandFn>);
+static_assert(std::is_same_v<decltype(&Reader_CpuReset), common::ReaderCpuResetFn>);
+static_assert(std::is_same_v<decltype(&Reader_CpuApdu), common::ReaderCpuApduFn>);
+static_assert(std::is_same_v<decltype(&Reader_RemoveCard), common::ReaderRemoveCardFn>);
+static_assert(std::is_same_v<decltype(&Reader_SetCpuPara), common::ReaderSetCpuParaFn>);
+static_assert(std::is_same_v<decltype(&Reader_GetQrInfo), common::ReaderGetQrInfoFn>);
+static_assert(std::is_same_v<decltype(&Reader_Config), common::ReaderConfigFn>);

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "library.h"
 
 namespace plat {
 namespace {

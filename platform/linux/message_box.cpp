@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "platform.h"
+#include "message_box.h"
 
 namespace plat {
 

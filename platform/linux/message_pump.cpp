@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "message_pump.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "module_entry.h"
 
 namespace {
 bool g_attachSucceeded = false;

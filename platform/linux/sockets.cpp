@@ -1,4 +1,4 @@
-#include "platform.h"
+#include "sockets.h"
 
 namespace plat {
 

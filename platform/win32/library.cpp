@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform.h"
+#include "library.h"
 
 namespace plat {
 

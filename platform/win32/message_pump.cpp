@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform.h"
+#include "message_pump.h"
 
 namespace plat {
 

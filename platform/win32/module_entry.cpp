@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "platform.h"
+#include "module_entry.h"
 
 namespace {
 bool g_attachSucceeded = false;

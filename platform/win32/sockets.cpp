@@ -1,7 +1,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
-#include "platform.h"
+#include "sockets.h"
 
 namespace plat {
 

@@ -4,7 +4,9 @@
 #include <climits>
 #include <functional>
 
-#include "apdu.h"
+#include "apdu_card.h"
+#include "apdu_psam.h"
+#include "apdu_read_binary.h"
 #include "card_core_fixture.h"
 
 namespace cardtests {

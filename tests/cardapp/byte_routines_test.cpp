@@ -95,16 +95,16 @@ TEST(BytesToHex, WritesUpperCasePairsAndAZeroByte) {
   const std::vector<uint8_t> bytes = Hex("0AFF00");
   char out[8];
   std::memset(out, 'x', sizeof out);
-  EXPECT_EQ(BytesToHex(bytes.data(), 2, out), 0);
+  EXPECT_EQ(common::BytesToHex(bytes.data(), 2, out), 0);
   EXPECT_EQ(std::string(out, 6), std::string("0AFF\0x", 6));
-  EXPECT_EQ(BytesToHex(bytes.data(), 3, out), 0);
+  EXPECT_EQ(common::BytesToHex(bytes.data(), 3, out), 0);
   EXPECT_STREQ(out, "0AFF00");
 }
 
 TEST(BytesToHex, LengthZeroOrLessWritesOnlyTheZeroByte) {
   for (int length : {0, -2}) {
     char out[3] = {'x', 'x', 'x'};
-    EXPECT_EQ(BytesToHex(reinterpret_cast<const uint8_t*>("\x12"), length, out), 0);
+    EXPECT_EQ(common::BytesToHex(reinterpret_cast<const uint8_t*>("\x12"), length, out), 0);
     EXPECT_EQ(out[0], '\0');
     EXPECT_EQ(out[1], 'x');
   }

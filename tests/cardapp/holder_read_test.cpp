@@ -256,6 +256,9 @@ std::vector<ReadFailure> Failures() {
   };
 }
 
+// Test names carry the case's name; what CTest shows beside it is the code.
+void PrintTo(const ReadFailure& f, std::ostream* os) { *os << "result " << f.expected; }
+
 class HolderReadFailure : public HolderRead, public ::testing::WithParamInterface<ReadFailure> {};
 
 TEST_P(HolderReadFailure, ReturnsItsCodeWritesNothingAndClosesTheSession) {

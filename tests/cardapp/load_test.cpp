@@ -36,11 +36,11 @@ TEST_F(CardLibraryLoad, SendsTheAgreedHandshakeOnce) {
   std::vector<FakeCall> calls = CallsOf("Reader_Config");
   ASSERT_EQ(calls.size(), 1u);
   const FakeCall& c = calls[0];
-  EXPECT_EQ(c.args[0], handshake::kNumber1);
-  EXPECT_EQ(c.args[1], handshake::kNumber2);
-  EXPECT_EQ(c.args[2], handshake::kNumber3);
-  EXPECT_EQ(c.args[5], handshake::kNumber4);
-  EXPECT_EQ(c.args[7], handshake::kNumber5);
+  EXPECT_EQ(c.args[0], common::handshake::kNumber1);
+  EXPECT_EQ(c.args[1], common::handshake::kNumber2);
+  EXPECT_EQ(c.args[2], common::handshake::kNumber3);
+  EXPECT_EQ(c.args[5], common::handshake::kNumber4);
+  EXPECT_EQ(c.args[7], common::handshake::kNumber5);
   std::string texts(reinterpret_cast<const char*>(c.data), c.dataLength);
   EXPECT_EQ(texts, std::string("QKCARD") + '\0' + "HYREAD" + '\0' + "CITIZENCARD3");
   EXPECT_EQ(EntryNames(), std::vector<std::string>{"Reader_Config"}) << "nothing else is called at load";

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "card_core_fixture.h"
-#include "psam_factors.h"
+#include "library_state.h"
 #include "psam_session.h"
 
 namespace cardtests {
@@ -23,7 +23,7 @@ class PsamSession : public CardCoreFixture {
  protected:
   PsamSession() {
     const std::vector<uint8_t> factors = Hex(kFactor1 + kFactor2 + kFactor3 + "00");
-    std::copy(factors.begin(), factors.end(), cardapp::g_psamFactors.begin());
+    std::copy(factors.begin(), factors.end(), cardapp::g_state.psamFactors.begin());
     out_.fill(0xEE);
   }
 

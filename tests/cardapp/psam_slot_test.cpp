@@ -13,6 +13,17 @@ struct SlotCase {
   int32_t slot;
 };
 
+// Test names carry the case's name; what CTest shows beside it is the value
+// and the slot it gives.
+void PrintTo(const SlotCase& c, std::ostream* os) {
+  if (c.value) {
+    *os << "value \"" << (c.value->size() > 12 ? c.value->substr(0, 12) + "..." : *c.value) << "\"";
+  } else {
+    *os << "no key";
+  }
+  *os << ", slot " << c.slot;
+}
+
 class PsamSlotFromConfiguration : public CardReadFixture, public ::testing::WithParamInterface<SlotCase> {
  protected:
   // The key under test holds the case's value; the other one holds 9.

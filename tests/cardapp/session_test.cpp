@@ -21,6 +21,9 @@ struct OpenFailure {
   std::vector<std::string> calls;
 };
 
+// Test names carry the failing entry point; what CTest shows beside it is the code.
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << "result " << f.expected; }
+
 class SessionOpenFailure : public CardSession, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(SessionOpenFailure, ReturnsTheLibraryCodeAndClosesTheReader) {

@@ -36,6 +36,24 @@ enum class Change {
   CardKey,        // another key of the card (one that exists)
 };
 
+const char* NameOf(Change c) {
+  switch (c) {
+    case Change::None: return "None";
+    case Change::FirstFactor: return "FirstFactor";
+    case Change::SecondFactor: return "SecondFactor";
+    case Change::ThirdFactor: return "ThirdFactor";
+    case Change::Challenge: return "Challenge";
+    case Change::ChallengeEcho: return "ChallengeEcho";
+    case Change::NoFold: return "NoFold";
+    case Change::PsamKey: return "PsamKey";
+    case Change::CardKey: return "CardKey";
+  }
+  return "?";
+}
+// Readable test names and messages instead of the enum's bytes.
+void PrintTo(Change c, std::ostream* os) { *os << NameOf(c); }
+std::string ChangeName(const ::testing::TestParamInfo<Change>& info) { return NameOf(info.param); }
+
 void Flip(Bytes& bytes, size_t at) { bytes[at] ^= 0x01; }
 
 struct Outcome {
@@ -150,7 +168,8 @@ TEST_P(CityAlteration, IsRefusedWith6300AndTheFileStaysClosed) {
 }
 INSTANTIATE_TEST_SUITE_P(Crypto, CityAlteration,
                          ::testing::Values(Change::FirstFactor, Change::SecondFactor, Change::Challenge,
-                                           Change::PsamKey, Change::CardKey));
+                                           Change::PsamKey, Change::CardKey),
+                         ChangeName);
 
 class SocialSecurityAlteration : public ::testing::TestWithParam<Change> {};
 
@@ -164,7 +183,8 @@ TEST_P(SocialSecurityAlteration, IsRefusedWith6300AndTheRecordsStayClosed) {
 INSTANTIATE_TEST_SUITE_P(Crypto, SocialSecurityAlteration,
                          ::testing::Values(Change::FirstFactor, Change::SecondFactor, Change::ThirdFactor,
                                            Change::Challenge, Change::ChallengeEcho, Change::NoFold, Change::PsamKey,
-                                           Change::CardKey));
+                                           Change::CardKey),
+                         ChangeName);
 
 std::string WithPsamOfAnotherIssuer() {
   std::string json = simtest::kTwoApplicationProfile;

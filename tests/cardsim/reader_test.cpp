@@ -81,7 +81,7 @@ TEST(Faults, FailingOperationFromACallForACount) {
 
 TEST(Faults, FailingOpenCountsFromTheLoad) {
   auto reader = simtest::ReaderFrom(WithFaults(R"({"failing_operations": [{"operation": "dev_open", "count": 1}]})"));
-  EXPECT_EQ(reader->Open(100, 115200), cardsim::kOpenFailed);
+  EXPECT_EQ(reader->Open(100, 115200), cardsim::kOpenRefused);
   int32_t handle = reader->Open(100, 115200);
   EXPECT_GT(handle, 0);
   reader->Close(handle);

@@ -27,8 +27,13 @@ std::string SampleText(const std::string& name) {
 class ReadChain : public ::testing::Test {
  protected:
   void Load(const std::string& profilePath, const std::string& readerConfig = "") {
-    scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=" + testsupport::LibraryFileName("readerdrv") +
-                                                 "\n[reader_config]\n" + readerConfig);
+    LoadWith("[dllname_config]\ndllname=" + testsupport::LibraryFileName("readerdrv") + "\n[reader_config]\n" +
+                 readerConfig,
+             profilePath);
+  }
+
+  void LoadWith(const std::string& configuration, const std::string& profilePath) {
+    scratch_.WriteLocal("CardReader_QK.INI", configuration);
     // The previous variable and library go first: a new one must not be undone by the old.
     card_.reset();
     profile_.reset();
@@ -104,6 +109,18 @@ TEST_F(ReadChain, EmptyFieldFindsNoCard) {
 
 TEST_F(ReadChain, BuiltInSampleWithoutAnyProfile) {
   Load("");
+  testsupport::SetEnvironmentValue("CARD_SIM_PROFILE", nullptr);
+  std::string line;
+  ASSERT_EQ(Read(&line), 0);
+  EXPECT_EQ(line, "31000000000012345678|王小红|310101198507214521|00|2|B20451178|");
+}
+
+// The configuration file shipped beside the programs, copied as it stands,
+// reads the built-in sample.
+TEST_F(ReadChain, ShippedConfigurationReadsTheBuiltInSample) {
+  std::ifstream in(testsupport::ProgramDirectory() / "CardReader_QK.INI", std::ios::binary);
+  ASSERT_TRUE(in) << "no CardReader_QK.INI beside the programs";
+  LoadWith(std::string(std::istreambuf_iterator<char>(in), {}), "");
   testsupport::SetEnvironmentValue("CARD_SIM_PROFILE", nullptr);
   std::string line;
   ASSERT_EQ(Read(&line), 0);

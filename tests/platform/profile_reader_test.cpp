@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform.h"
+#include "profile_file.h"
 #include "test_support.h"
 
 namespace {

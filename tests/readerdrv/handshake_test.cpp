@@ -16,7 +16,7 @@ struct HandshakeCase {
   int32_t expected;
 };
 
-using namespace handshake;
+using namespace common::handshake;
 
 const HandshakeCase kCases[] = {
     {"agreed values", kNumber1, kNumber2, kNumber3, kText1, kText2, kNumber4, kText3, kNumber5, 0},

@@ -45,7 +45,7 @@ std::vector<uint8_t> HexBytes(std::string_view text) {
   std::vector<uint8_t> bytes;
   int high = -1;
   for (char c : text) {
-    const int value = HexDigitValue(c);
+    const int value = common::HexDigitValue(c);
     if (value < 0) continue;
     if (high < 0) {
       high = value;

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform.h"
+#include "callconv.h"
+#include "library.h"
+#include "profile_file.h"
 
 namespace testsupport {
 

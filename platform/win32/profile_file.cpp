@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform.h"
+#include "profile_file.h"
 
 namespace plat {
 

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform.h"
+#include "profile_file.h"
 
 namespace plat {
 namespace {

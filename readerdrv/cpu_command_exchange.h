@@ -20,7 +20,7 @@ struct ExchangeCodes {
 // and returns the device status. Returns the response length including the
 // status word, or a negative code.
 template <typename Send>
-int32_t ExchangeWithCard(Send&& send, uint8_t* command, int32_t length, uint8_t* response,
+int32_t ExchangeCpuCommand(Send&& send, uint8_t* command, int32_t length, uint8_t* response,
                          const ExchangeCodes& codes) {
   uint16_t received = 0;
   if (VendorFailed(send(command, length, response, &received))) return codes.exchangeFailed;

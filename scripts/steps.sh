@@ -1,0 +1,72 @@
+# Sourced by the scripts: one line when a long step starts and one when it
+# ends, with its elapsed time; the output of quiet steps kept in a log that is
+# shown when the step fails; the progress of builds and test runs condensed to
+# a line per tenth, with every other line (warnings, errors, failures) shown.
+steps_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+steps_logs=$steps_root/build/logs
+steps_name=${steps_name:-$(basename "$0" .sh)}
+
+# step TEXT: announces a step; step_done closes it with its elapsed time.
+step() {
+  steps_started=$SECONDS
+  echo "$steps_name: $*"
+}
+step_done() {
+  echo "$steps_name:   done in $(elapsed $((SECONDS - steps_started)))"
+}
+elapsed() {
+  local s=$1
+  if ((s >= 60)); then echo "$((s / 60)) min $((s % 60)) s"; else echo "$s s"; fi
+}
+
+# logged NAME COMMAND...: runs the command with its output in build/logs/NAME.log;
+# on failure shows the end of that log and returns the command's status.
+logged() {
+  local name=$1 status=0
+  shift
+  mkdir -p "$steps_logs"
+  "$@" >"$steps_logs/$name.log" 2>&1 || status=$?
+  if ((status != 0)); then
+    echo "$steps_name: FAILED (status $status): $*" >&2
+    echo "---- last lines of build/logs/$name.log ----" >&2
+    tail -n 40 "$steps_logs/$name.log" >&2
+    echo "----" >&2
+  fi
+  return $status
+}
+
+# condensed LABEL: reads Ninja's or CTest's output and prints a progress line
+# at every tenth, with the time since the step began ("[12/340] ..." and
+# "12/340 Test #12: ... Passed" lines); CTest's "Start" lines are dropped,
+# every other line (warnings, errors, failures, summaries) is shown.
+condensed() {
+  local label=$1 shown=0 line
+  while IFS= read -r line || [[ -n $line ]]; do
+    if [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\  ||
+      $line =~ ^\ *([0-9]+)/([0-9]+)\ Test\ +#[0-9]+:.*\ Passed\ +[0-9.]+\ sec$ ]]; then
+      progress_line "$label" "${BASH_REMATCH[1]}" "${BASH_REMATCH[2]}"
+    elif [[ ! $line =~ ^\ *Start\ +[0-9]+: ]]; then
+      printf '%s\n' "$line"
+    fi
+  done
+}
+# progress_line LABEL DONE TOTAL: one line when DONE reaches a new tenth.
+progress_line() {
+  local tenth=$(($2 * 10 / $3))
+  if ((tenth > shown)); then
+    shown=$tenth
+    echo "$1: $((tenth * 10))% ($2/$3, $(elapsed $((SECONDS - ${steps_started:-0}))))"
+  fi
+}
+
+# build PRESET [TARGET...]: configures and builds one preset, showing the
+# compiler's messages and a progress line at every tenth.
+build() {
+  local preset=$1
+  shift
+  logged "configure-$preset" cmake --preset "$preset" || return
+  local targets=()
+  (($#)) && targets=(--target "$@")
+  set -o pipefail
+  cmake --build --preset "$preset" "${targets[@]}" 2>&1 | condensed "build $preset"
+}
