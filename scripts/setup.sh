@@ -29,6 +29,9 @@ packages=(
   libgcrypt20-dev
   libgcrypt-mingw-w64-dev
   nlohmann-json3-dev
+  # The card service: Boost's headers (Beast, Asio) for HTTP; Chromium for its browser test
+  libboost-dev
+  chromium
   # Chinese texts: Wine's code page 936 and a CJK font
   locales
   fonts-wqy-zenhei

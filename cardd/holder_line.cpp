@@ -1,0 +1,25 @@
+#include "holder_line.h"
+
+namespace cardd {
+
+bool SplitHolderLine(std::string_view line, HolderFields* fields) {
+  size_t count = 0;
+  size_t start = 0;
+  size_t i = 0;
+  while (i < line.size()) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    if (byte >= 0x81 && byte <= 0xFE) {  // first byte of a two-byte character
+      i += 2;
+      continue;
+    }
+    if (byte == '|') {
+      if (count == kHolderFieldCount) return false;
+      (*fields)[count++] = line.substr(start, i - start);
+      start = i + 1;
+    }
+    ++i;
+  }
+  return count == kHolderFieldCount && start == line.size();
+}
+
+}  // namespace cardd

@@ -1,0 +1,77 @@
+// The card service in the test process, listening on a free loopback port over
+// the real card library, driver, device stand-in and simulator; and a small
+// HTTP client that sends exactly the bytes a test gives it.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "card_calls.h"
+#include "card_endpoints.h"
+#include "card_library.h"
+#include "environment.h"
+#include "http_server.h"
+#include "request_handler.h"
+#include "request_log.h"
+#include "test_support.h"
+
+namespace carddtest {
+
+struct HttpReply {
+  int status = 0;  // 0: no answer came
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+
+  bool has(const std::string& lowerName) const { return headers.count(lowerName) != 0; }
+  std::string header(const std::string& lowerName) const { return has(lowerName) ? headers.at(lowerName) : ""; }
+};
+
+// Sends bytes to 127.0.0.1:port, reads until the server closes the connection
+// or the time runs out, and parses the first answer. Bytes that end before the
+// request does make a slow client: the connection stays open, unfinished.
+HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+// A request as a browser's fetch sends it; origin "" sends none.
+std::string Request(const std::string& method, const std::string& path, uint16_t port, const std::string& origin = "",
+                    const std::string& body = "", const std::string& host = "");
+
+std::string SampleProfile(const std::string& name);
+
+class CardService {
+ public:
+  struct Options {
+    std::vector<std::string> origins;
+    std::chrono::milliseconds busyWait{3000};
+    cardd::HttpLimits limits;
+    const cardd::CardCalls* calls = nullptr;  // default: the card library
+  };
+
+  // Loads the card library over the given simulator profile and starts serving.
+  CardService(const std::string& profilePath, const Options& options);
+  ~CardService();
+
+  uint16_t port() const { return server_->port(); }
+  std::vector<std::string> LogLines() const;
+  // The first log line that contains every one of the texts; the line is
+  // written once the answer has gone out, so it is waited for a moment.
+  std::string FindLogLine(const std::vector<std::string>& texts) const;
+
+ private:
+  testsupport::ScratchDirectory scratch_;
+  std::unique_ptr<testsupport::ScopedEnvironment> profile_;
+  std::unique_ptr<cardd::CardLibrary> library_;
+  std::unique_ptr<cardd::CardEndpoints> endpoints_;
+  std::unique_ptr<cardd::RequestHandler> handler_;
+  mutable std::mutex logMutex_;
+  std::vector<std::string> logLines_;
+  std::unique_ptr<cardd::RequestLog> log_;
+  std::unique_ptr<cardd::HttpServer> server_;
+};
+
+}  // namespace carddtest
