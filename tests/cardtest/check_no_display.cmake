@@ -3,6 +3,7 @@
 # a line that says why, instead of waiting for a display.
 cmake_minimum_required(VERSION 3.20)
 
+string(REPLACE "|" ";" WINE "${WINE}")
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 file(WRITE ${FOLDER}/CardReader_QK.INI "[dllname_config]\ndllname=readerdrv.dll\n[reader_config]\npsamid=1\nsipsamid=1\n")

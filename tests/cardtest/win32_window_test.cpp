@@ -37,8 +37,7 @@ bool WaitFor(const std::function<bool()>& done) {
 std::string WindowText(HWND window) {
   char text[2048] = {};
   DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
-                      &copied);
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 5000, &copied);
   return std::string(text, copied);
 }
 
@@ -99,7 +98,12 @@ class Program {
   }
 
   HWND WaitForForm() {
-    WaitFor([this] { return (form_ = FindOwnWindow("TForm1")) != nullptr; });
+    // Visible is not yet ready: on Wine's first start the form may show before
+    // it answers messages; it is ready once its caption and controls answer.
+    WaitFor([this] {
+      form_ = FindOwnWindow("TForm1");
+      return form_ != nullptr && !WindowText(form_).empty() && !WindowText(Control(ControlId::Button1)).empty();
+    });
     return form_;
   }
   HWND Control(ControlId id) const { return GetDlgItem(form_, kFirstControlId + static_cast<int>(id)); }
