@@ -229,10 +229,10 @@ void CheckSessions(const std::vector<DeviceCall>& calls, int32_t handle, bool pe
           }
         break;
       }
-      case FakeOp::HyOpen:
+      case FakeOp::ScannerOpen:
         if (d.result > 0) scanners.push_back(d.result);
         break;
-      case FakeOp::HyClose:
+      case FakeOp::ScannerClose:
         for (size_t i = 0; i < scanners.size(); ++i)
           if (scanners[i] == d.call.args[0]) {
             scanners.erase(scanners.begin() + static_cast<long>(i));
