@@ -3,21 +3,30 @@
 # Each sets its results, prefixed card_, in the caller's scope. Addresses are
 # lowercase hexadecimal without 0x and leading zeros.
 
-# card_read_pe_exports(<objdump> <file.dll>)
-#   card_exports           the exported names
-#   card_ordinal_<name>    the ordinal of each
-#   card_address_<name>    the address of its code (image base + RVA)
-#   card_imports           the imported DLLs, lowercase
-function(card_read_pe_exports objdump dll)
+# card_read_pe_tables(<objdump> <file.exe or .dll>)
+#   card_subsystem            "Windows GUI", "Windows CUI", ...
+#   card_exports              the exported names
+#   card_ordinal_<name>       the ordinal of each
+#   card_address_<name>       the address of its code (image base + RVA)
+#   card_imports              the imported DLLs, lowercase ("mt_32.dll")
+#   card_by_name_<dll>        the functions imported from it by name
+#   card_by_ordinal_<dll>     the ordinals imported from it without a name
+# CARD_RUNTIME_DLLS matches the run-time DLLs of the cross compiler and of the
+# bundled libraries, which a deliverable links statically and never imports.
+set(CARD_RUNTIME_DLLS "^(libgcc|libstdc|libwinpthread|libgcrypt|libgpg|libssp)")
+function(card_read_pe_tables objdump dll)
   execute_process(COMMAND ${objdump} -p ${dll} OUTPUT_VARIABLE dump ERROR_VARIABLE err RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${objdump} -p ${dll} failed (${rc}): ${err}")
   endif()
-  # The relocations after the export table are long and of no use here.
-  string(FIND "${dump}" "PE File Base Relocations" end)
-  if(end GREATER -1)
-    string(SUBSTRING "${dump}" 0 ${end} dump)
-  endif()
+  # The function table and the relocations after the export table are long
+  # and of no use here.
+  foreach(after "The Function Table" "PE File Base Relocations")
+    string(FIND "${dump}" "${after}" end)
+    if(end GREATER -1)
+      string(SUBSTRING "${dump}" 0 ${end} dump)
+    endif()
+  endforeach()
   # Brackets would keep CMake from splitting the list at every line.
   string(REPLACE "[" "(" dump "${dump}")
   string(REPLACE "]" ")" dump "${dump}")
@@ -26,12 +35,30 @@ function(card_read_pe_exports objdump dll)
   set(image_base 0)
   set(exports "")
   set(imports "")
+  set(dll "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^ImageBase[ \t]+([0-9a-fA-F]+)")
       set(image_base ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^Subsystem[ \t]+[0-9a-fA-F]+[ \t]+\\((.*)\\)")
+      set(card_subsystem "${CMAKE_MATCH_1}" PARENT_SCOPE)
     elseif(line MATCHES "DLL Name: (.+)$")
-      string(TOLOWER "${CMAKE_MATCH_1}" imported)
-      list(APPEND imports ${imported})
+      string(TOLOWER "${CMAKE_MATCH_1}" dll)
+      list(APPEND imports ${dll})
+      set(by_name_${dll} "")
+      set(by_ordinal_${dll} "")
+    elseif(line MATCHES "^There is an export table" OR line MATCHES "^The Export Tables")
+      set(dll "")
+    elseif(dll AND line MATCHES "^\t([0-9a-fA-F]+)\t +[0-9a-fA-F]+  (.+)$")
+      # "2cafe	    3  DeleteAllPicture" imports by name; "80000001	    1  <none>"
+      # by ordinal, which is the thunk's low 16 bits (the printed column
+      # differs between targets).
+      if(CMAKE_MATCH_2 STREQUAL "<none>")
+        string(REGEX MATCH "[0-9a-fA-F]?[0-9a-fA-F]?[0-9a-fA-F]?[0-9a-fA-F]$" low "${CMAKE_MATCH_1}")
+        math(EXPR ordinal "0x${low}")
+        list(APPEND by_ordinal_${dll} ${ordinal})
+      else()
+        list(APPEND by_name_${dll} ${CMAKE_MATCH_2})
+      endif()
     elseif(line MATCHES "Ordinal Base ([0-9]+)")
       set(ordinal_base ${CMAKE_MATCH_1})
       set(section addresses)
@@ -52,6 +79,10 @@ function(card_read_pe_exports objdump dll)
     math(EXPR address "0x${image_base} + 0x${rva_${ordinal_${name}}}" OUTPUT_FORMAT HEXADECIMAL)
     card_normal_address(${address} address)
     set(card_address_${name} ${address} PARENT_SCOPE)
+  endforeach()
+  foreach(dll IN LISTS imports)
+    set(card_by_name_${dll} ${by_name_${dll}} PARENT_SCOPE)
+    set(card_by_ordinal_${dll} ${by_ordinal_${dll}} PARENT_SCOPE)
   endforeach()
   set(card_exports ${exports} PARENT_SCOPE)
   set(card_imports ${imports} PARENT_SCOPE)
