@@ -186,7 +186,9 @@ TEST_F(IdCardTest, ItemTextMustEndWithinTheCallersSize) {
       Script(FakeOp::IdGetCardInfo, Text("zp.bmp"));
       Script(FakeOp::IdFileToBase64, Text("Qk0="));
       EXPECT_EQ(Read(0, "dir"), fits ? 0 : -200090);
-      if (fits) EXPECT_EQ(std::string(target.data()), text);
+      if (fits) {
+        EXPECT_EQ(std::string(target.data()), text);
+      }
       for (size_t i = 0; !fits && i < target.clear; ++i) ASSERT_EQ(target.data()[i], '\0') << i;
       for (size_t i = target.clear; i < target.size; ++i) ASSERT_EQ(target.data()[i], '#') << i;
     }
