@@ -13,6 +13,18 @@ namespace plat {
 uint32_t ReadProfileString(const char* section, const char* key, const char* defaultValue,
                            char* out, uint32_t size, const char* fileName);
 
+// Within one scope a file that was checked for changes is not checked again:
+// the reads of one call (a port and its speed) see one version of the file
+// for the price of one check, and an edit still shows at the next call.
+// Scopes nest; on Windows every read asks the system, and a scope does nothing.
+class ProfileReadScope {
+ public:
+  ProfileReadScope();
+  ~ProfileReadScope();
+  ProfileReadScope(const ProfileReadScope&) = delete;
+  ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+};
+
 // The folder that a bare profile file name refers to (GetWindowsDirectoryA on
 // Windows; $WINDIR, else /etc, on Linux). Writes at most size - 1 characters.
 uint32_t WindowsDirectory(char* out, uint32_t size);

@@ -16,6 +16,7 @@ constexpr uint32_t kValueSize = 50;
 }  // namespace
 
 PortSettings ReadPortSettings() {
+  const plat::ProfileReadScope oneCheck;  // port and speed from one version of the file
   std::array<char, kValueSize> port = {};
   std::array<char, kValueSize> baud = {};
   const char* file = kLocalFile;

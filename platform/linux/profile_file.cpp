@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -225,10 +226,17 @@ struct KeptFile {
   bool present;            // false: no such file while the folder is unchanged
   char path[kPathMax];     // the file found, its name's case as on disk
   bool exactName;          // found by the name as asked for
+  uint64_t checkedInScope; // the read scope that last found it unchanged
   Identity file;
   size_t length;
   char text[kKeptFileMax];
 };
+
+// Read scopes: each gets a number of its own, process-wide, so that a kept
+// file checked in one thread's scope is not taken as checked in another's.
+std::atomic<uint64_t> g_lastScope{0};
+thread_local uint64_t t_scope = 0;  // 0: no scope open on this thread
+thread_local int t_scopeDepth = 0;
 
 KeptFile g_kept[kKeptFiles];
 size_t g_nextKept = 0;
@@ -240,23 +248,27 @@ KeptFile* FindKept(const char* dir, const char* base) {
   return nullptr;
 }
 
-// The kept copy of dir/base when neither has changed since it was read.
+// Whether the kept file and its folder are as they were when it was read.
 // A file found by its exact name needs only its own stat call: no other
 // entry of the folder can take its place while it is there, and replacing or
 // removing it changes what the call sees. The folder is checked where its
 // other entries matter: a name matched without regard to case, or no file.
-const KeptFile* ValidKept(const char* dir, const char* base) {
-  const KeptFile* k = FindKept(dir, base);
-  if (k == nullptr) return nullptr;
-  if (k->present && k->exactName) {
-    Identity file;
-    return Stat(k->path, &file) && Same(file, k->file) ? k : nullptr;
-  }
-  Identity folder;
-  if (!Stat(dir, &folder) || !Same(folder, k->folder)) return nullptr;
-  if (!k->present) return k;
+bool Unchanged(const KeptFile& k, const char* dir) {
   Identity file;
-  if (!Stat(k->path, &file) || !Same(file, k->file)) return nullptr;
+  if (k.present && k.exactName) return Stat(k.path, &file) && Same(file, k.file);
+  Identity folder;
+  if (!Stat(dir, &folder) || !Same(folder, k.folder)) return false;
+  return !k.present || (Stat(k.path, &file) && Same(file, k.file));
+}
+
+// The kept copy of dir/base when it is unchanged, or was found so earlier
+// in the read scope that is open.
+const KeptFile* ValidKept(const char* dir, const char* base) {
+  KeptFile* k = FindKept(dir, base);
+  if (k == nullptr) return nullptr;
+  if (t_scope != 0 && k->checkedInScope == t_scope) return k;
+  if (!Unchanged(*k, dir)) return nullptr;
+  k->checkedInScope = t_scope;
   return k;
 }
 
@@ -281,6 +293,7 @@ const KeptFile* Keep(const char* dir, const char* base) {
     std::strcpy(k->base, base);
     k->folder = folder;
     k->present = false;
+    k->checkedInScope = t_scope;
     k->used = true;
     return k;
   }
@@ -318,6 +331,7 @@ const KeptFile* Keep(const char* dir, const char* base) {
   std::strcpy(k->base, base);
   k->folder = folder;
   k->present = true;
+  k->checkedInScope = t_scope;
   k->used = true;
   return k;
 }
@@ -352,6 +366,14 @@ uint32_t CopyOut(const char* text, size_t length, char* out, uint32_t size) {
 }
 
 }  // namespace
+
+ProfileReadScope::ProfileReadScope() {
+  if (t_scopeDepth++ == 0) t_scope = ++g_lastScope;
+}
+
+ProfileReadScope::~ProfileReadScope() {
+  if (--t_scopeDepth == 0) t_scope = 0;
+}
 
 uint32_t WindowsDirectory(char* out, uint32_t size) {
   if (out == nullptr || size == 0) return 0;

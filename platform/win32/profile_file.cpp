@@ -21,6 +21,9 @@ uint32_t ReadProfileString(const char* section, const char* key, const char* def
   return GetPrivateProfileStringA(section, key, trimmedDefault, out, size, fileName);
 }
 
+ProfileReadScope::ProfileReadScope() = default;
+ProfileReadScope::~ProfileReadScope() = default;
+
 uint32_t WindowsDirectory(char* out, uint32_t size) {
   if (out == nullptr || size == 0) return 0;
   UINT n = GetWindowsDirectoryA(out, size);
