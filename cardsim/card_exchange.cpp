@@ -4,8 +4,8 @@
 
 namespace cardsim {
 
-bool ExchangeAreasValid(const uint8_t* command, int32_t commandLength, const uint8_t* response,
-                        size_t responseCapacity, const uint16_t* responseLength) {
+bool ExchangeAreasValid(const uint8_t* command, int32_t commandLength, const uint8_t* response, size_t responseCapacity,
+                        const uint16_t* responseLength) {
   if (command == nullptr || response == nullptr || responseLength == nullptr || responseCapacity < 2) return false;
   return commandLength > 0 && commandLength <= kLongestCommand;
 }
@@ -23,8 +23,7 @@ void SendAnswer(const FaultPlan& faults, Interface target, const uint8_t* comman
   *responseLength = static_cast<uint16_t>(data + 2);
 }
 
-bool CopyAnswerToReset(const std::vector<uint8_t>& atr, uint8_t* answer, size_t answerCapacity,
-                       uint8_t* answerLength) {
+bool CopyAnswerToReset(const std::vector<uint8_t>& atr, uint8_t* answer, size_t answerCapacity, uint8_t* answerLength) {
   if (atr.size() > answerCapacity || atr.size() > kAnswerToResetSize) return false;
   std::memcpy(answer, atr.data(), atr.size());
   *answerLength = static_cast<uint8_t>(atr.size());

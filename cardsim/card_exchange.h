@@ -17,8 +17,8 @@ constexpr size_t kAnswerToResetSize = 255;  // its length is one byte
 constexpr int kLongestCommand = 261;        // short APDU: header, Lc, 255 data bytes, Le
 
 // True when the command and the response areas can carry one exchange.
-bool ExchangeAreasValid(const uint8_t* command, int32_t commandLength, const uint8_t* response,
-                        size_t responseCapacity, const uint16_t* responseLength);
+bool ExchangeAreasValid(const uint8_t* command, int32_t commandLength, const uint8_t* response, size_t responseCapacity,
+                        const uint16_t* responseLength);
 
 // Writes the answer to command (data, then status word) into response and its
 // length into responseLength. responseCapacity is at least 2.
@@ -26,7 +26,6 @@ void SendAnswer(const FaultPlan& faults, Interface target, const uint8_t* comman
                 const ResponseApdu& answer, uint8_t* response, size_t responseCapacity, uint16_t* responseLength);
 
 // Copies an answer to reset; false (nothing copied) when it does not fit.
-bool CopyAnswerToReset(const std::vector<uint8_t>& atr, uint8_t* answer, size_t answerCapacity,
-                       uint8_t* answerLength);
+bool CopyAnswerToReset(const std::vector<uint8_t>& atr, uint8_t* answer, size_t answerCapacity, uint8_t* answerLength);
 
 }  // namespace cardsim

@@ -53,7 +53,7 @@ class CitizenCardOs {
   const CardImage* image_;
   int currentFolder_ = kMasterFile;
   int currentFile_ = kNone;
-  std::bitset<256> passedKeys_;  // keys of the current folder passed since it was selected
+  std::bitset<256> passedKeys_;   // keys of the current folder passed since it was selected
   bool challengeIssued_ = false;  // by the command being processed
   bool challengeUsable_ = false;  // issued by the command before it
   std::array<uint8_t, 8> challenge_{};

@@ -57,20 +57,20 @@ int32_t ContactlessField::Activate(int32_t mode, uint8_t* serial, uint8_t* answe
   return status::kOk;
 }
 
-int32_t ContactlessField::Transceive(const uint8_t* command, int32_t commandLength, uint8_t* response,
-                                     size_t responseCapacity, uint16_t* responseLength) {
+int32_t ContactlessField::Transceive(const FaultPlan& faults, const uint8_t* command, int32_t commandLength,
+                                     uint8_t* response, size_t responseCapacity, uint16_t* responseLength) {
   if (!ExchangeAreasValid(command, commandLength, response, responseCapacity, responseLength))
     return status::kBadArgument;
   if (!cardInField_) return status::kNoCard;
   if (state_ != State::Active || !cardOs_) return status::kCardNotReady;
-  int removal = faults_->profile().cardRemovedAfterCommands;
+  int removal = faults.profile().cardRemovedAfterCommands;
   if (removal >= 0 && ++commands_ > removal) {
     TakeCardAway();
     return status::kNoCard;
   }
   ResponseApdu answer;
   cardOs_->Process(command, static_cast<size_t>(commandLength), &answer);
-  SendAnswer(*faults_, Interface::Card, command, commandLength, answer, response, responseCapacity, responseLength);
+  SendAnswer(faults, Interface::Card, command, commandLength, answer, response, responseCapacity, responseLength);
   return status::kOk;
 }
 

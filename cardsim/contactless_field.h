@@ -20,10 +20,6 @@ constexpr size_t kSerialSize = 10;
 
 class ContactlessField {
  public:
-  // faults outlives the field: it decides when the card goes away and which
-  // answers come out cut or lengthened.
-  explicit ContactlessField(const FaultPlan& faults) : faults_(&faults) {}
-
   void PlaceCitizenCard(std::unique_ptr<CardImage> image);
   void PlaceMemoryCard(const MemoryCardProfile& profile);
 
@@ -34,8 +30,10 @@ class ContactlessField {
 
   // serial receives kSerialSize bytes; answer up to answerCapacity bytes.
   int32_t Activate(int32_t mode, uint8_t* serial, uint8_t* answer, size_t answerCapacity, uint8_t* answerLength);
-  int32_t Transceive(const uint8_t* command, int32_t commandLength, uint8_t* response, size_t responseCapacity,
-                     uint16_t* responseLength);
+  // faults decides when the card goes away and which answers come out cut or
+  // lengthened.
+  int32_t Transceive(const FaultPlan& faults, const uint8_t* command, int32_t commandLength, uint8_t* response,
+                     size_t responseCapacity, uint16_t* responseLength);
   int32_t HaltCpu();
   int32_t Find(int32_t mode, uint8_t* serial);
   int32_t Halt();
@@ -51,7 +49,6 @@ class ContactlessField {
 
   bool HoldsCard() const { return cardOs_ != nullptr || memoryCard_ != nullptr; }
 
-  const FaultPlan* faults_;
   std::unique_ptr<CardImage> cardImage_;
   std::unique_ptr<CitizenCardOs> cardOs_;
   std::unique_ptr<MemoryCard> memoryCard_;

@@ -33,8 +33,8 @@ int32_t PsamSlots::Reset(int32_t slot, uint8_t* answer, size_t answerCapacity, u
   return status::kOk;
 }
 
-int32_t PsamSlots::Transceive(int32_t slot, const uint8_t* command, int32_t commandLength, uint8_t* response,
-                              size_t responseCapacity, uint16_t* responseLength) {
+int32_t PsamSlots::Transceive(const FaultPlan& faults, int32_t slot, const uint8_t* command, int32_t commandLength,
+                              uint8_t* response, size_t responseCapacity, uint16_t* responseLength) {
   Slot* target = At(slot);
   if (target == nullptr || !ExchangeAreasValid(command, commandLength, response, responseCapacity, responseLength))
     return status::kBadArgument;
@@ -42,7 +42,7 @@ int32_t PsamSlots::Transceive(int32_t slot, const uint8_t* command, int32_t comm
   if (!target->powered) return status::kCardNotReady;
   ResponseApdu answer;
   target->os->Process(command, static_cast<size_t>(commandLength), &answer);
-  SendAnswer(*faults_, Interface::Psam, command, commandLength, answer, response, responseCapacity, responseLength);
+  SendAnswer(faults, Interface::Psam, command, commandLength, answer, response, responseCapacity, responseLength);
   return status::kOk;
 }
 

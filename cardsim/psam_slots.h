@@ -17,17 +17,15 @@ constexpr int kSlotCount = 4;
 
 class PsamSlots {
  public:
-  // faults outlives the slots: it says which answers come out cut or lengthened.
-  explicit PsamSlots(const FaultPlan& faults) : faults_(&faults) {}
-
   // Puts a PSAM into its slot (psam.slot, checked by the profile's loader).
   void Insert(const PsamProfile& psam);
   // A new session: every slot unpowered, every PSAM reset.
   void StartSession();
 
   int32_t Reset(int32_t slot, uint8_t* answer, size_t answerCapacity, uint8_t* answerLength);
-  int32_t Transceive(int32_t slot, const uint8_t* command, int32_t commandLength, uint8_t* response,
-                     size_t responseCapacity, uint16_t* responseLength);
+  // faults says which answers come out cut or lengthened.
+  int32_t Transceive(const FaultPlan& faults, int32_t slot, const uint8_t* command, int32_t commandLength,
+                     uint8_t* response, size_t responseCapacity, uint16_t* responseLength);
   int32_t Release(int32_t slot);
 
  private:
@@ -39,7 +37,6 @@ class PsamSlots {
 
   Slot* At(int32_t slot);
 
-  const FaultPlan* faults_;
   std::array<Slot, kSlotCount> slots_;
 };
 

@@ -149,8 +149,8 @@ class SimulatedReader {
   int port_;
   ReaderHandles handles_;
   FaultPlan faults_;
-  ContactlessField field_{faults_};
-  PsamSlots slots_{faults_};
+  ContactlessField field_;
+  PsamSlots slots_;
   PinPad pinPad_;
   IdCardModule idCard_;
   std::optional<std::string> readerCode_;

@@ -15,7 +15,7 @@ int32_t SimulatedReader::RfActivate(int32_t handle, int32_t mode, uint8_t* seria
 int32_t SimulatedReader::RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
                                       size_t responseCapacity, uint16_t* responseLength) {
   return Admitted(handle, Operation::RfTransceive, [&] {
-    return field_.Transceive(command, commandLength, response, responseCapacity, responseLength);
+    return field_.Transceive(faults_, command, commandLength, response, responseCapacity, responseLength);
   });
 }
 
@@ -76,13 +76,14 @@ int32_t SimulatedReader::M1Restore(int32_t handle, int32_t block) {
 
 int32_t SimulatedReader::SamReset(int32_t handle, int32_t slot, int32_t, uint8_t* answer, size_t answerCapacity,
                                   uint8_t* answerLength) {
-  return Admitted(handle, Operation::SamReset, [&] { return slots_.Reset(slot, answer, answerCapacity, answerLength); });
+  return Admitted(handle, Operation::SamReset,
+                  [&] { return slots_.Reset(slot, answer, answerCapacity, answerLength); });
 }
 
 int32_t SimulatedReader::SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength,
                                        uint8_t* response, size_t responseCapacity, uint16_t* responseLength) {
   return Admitted(handle, Operation::SamTransceive, [&] {
-    return slots_.Transceive(slot, command, commandLength, response, responseCapacity, responseLength);
+    return slots_.Transceive(faults_, slot, command, commandLength, response, responseCapacity, responseLength);
   });
 }
 

@@ -6,16 +6,10 @@ namespace cardsim {
 namespace {
 
 int32_t PadStatus(PadResult result) {
-  switch (result) {
-    case PadResult::Done:
-      return status::kOk;
-    case PadResult::Cancelled:
-      return status::kCancelled;
-    case PadResult::TimedOut:
-      return status::kTimedOut;
-    default:
-      return status::kRefused;
-  }
+  if (result == PadResult::Done) return status::kOk;
+  if (result == PadResult::Cancelled) return status::kCancelled;
+  if (result == PadResult::TimedOut) return status::kTimedOut;
+  return status::kRefused;
 }
 
 }  // namespace
