@@ -63,12 +63,12 @@ Reply CardEndpoints::ReadCard() {
   line[sizeof line - 1] = '\0';
   if (code != 0) return Failure(code);
 
-  HolderFields fields;
-  if (!SplitHolderLine(line, &fields)) return BadCardText(code);
-  static const char* const kNames[kHolderFieldCount] = {"card_number", "name", "id_number",
+  common::HolderFields fields;
+  if (!common::SplitHolderLine(line, &fields)) return BadCardText(code);
+  static const char* const kNames[common::kHolderFieldCount] = {"card_number", "name", "id_number",
                                                         "id_type",     "sex",  "contact_card_number"};
   Json json = {{"code", code}};
-  for (size_t i = 0; i < kHolderFieldCount; ++i) {
+  for (size_t i = 0; i < common::kHolderFieldCount; ++i) {
     std::string utf8;
     if (!plat::GbkToUtf8(fields[i], &utf8)) return BadCardText(code);
     json[kNames[i]] = utf8;

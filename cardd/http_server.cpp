@@ -152,15 +152,20 @@ class Session : public std::enable_shared_from_this<Session> {
     response_->keep_alive(keepAlive);
     response_->prepare_payload();
 
-    logged_ = LoggedRequest{};
+    // Logged as the answer is handed over rather than once it is written: a
+    // stop right after the client has its answer must not lose the line.
+    LogEntry entry;
+    entry.peer = peer_;
     if (request != nullptr) {
-      logged_.method = std::string(request->method_string());
-      logged_.target = std::string(request->target());
-      const auto origin = request->find(http::field::origin);
-      if (origin != request->end()) logged_.origin = std::string(origin->value());
+      entry.method = request->method_string();
+      entry.target = request->target();
+      const auto field = request->find(http::field::origin);
+      if (field != request->end()) entry.origin = field->value();
     }
-    logged_.status = answer.status;
-    logged_.cardCode = answer.cardCode;
+    entry.status = answer.status;
+    entry.cardCode = answer.cardCode;
+    entry.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
+    shared_.log.Write(entry);
 
     Arm(shared_.limits.requestTime);
     http::async_write(socket_, *response_, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
@@ -168,16 +173,6 @@ class Session : public std::enable_shared_from_this<Session> {
 
   void OnWrite(beast::error_code ec, size_t) {
     Disarm();
-    LogEntry entry;
-    entry.peer = peer_;
-    entry.origin = logged_.origin;
-    entry.method = logged_.method;
-    entry.target = logged_.target;
-    entry.status = logged_.status;
-    entry.cardCode = logged_.cardCode;
-    entry.elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_);
-    shared_.log.Write(entry);
-
     if (ec) return Close();
     if (response_->keep_alive()) return ReadRequest();
     Linger();
@@ -206,14 +201,6 @@ class Session : public std::enable_shared_from_this<Session> {
     socket_.close(ignored);
   }
 
-  struct LoggedRequest {
-    std::string origin;
-    std::string method;
-    std::string target;
-    int status = 0;
-    std::optional<int32_t> cardCode;
-  };
-
   tcp::socket socket_;
   asio::steady_timer timer_;
   Shared& shared_;
@@ -221,7 +208,6 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<http::request_parser<http::string_body>> parser_;
   std::optional<Response> response_;
   std::string peer_;
-  LoggedRequest logged_;
   Clock::time_point started_ = Clock::now();
   uint64_t generation_ = 0;
   bool timedOut_ = false;

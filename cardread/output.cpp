@@ -1,9 +1,9 @@
 #include "output.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "console.h"
+#include "holder_line.h"
 #include "text.h"
 
 namespace cardread {
@@ -19,6 +19,7 @@ constexpr Field kFields[] = {
     {"identity_number", "持卡人证件号码"},  {"identity_type", "持卡人证件类型"},
     {"sex", "持卡人性别"},                  {"contact_card_number", "接触式卡号"},
 };
+static_assert(sizeof kFields / sizeof kFields[0] == common::kHolderFieldCount, "one label per field");
 
 void Out(const std::string& text) { plat::WriteText(plat::Stream::Output, text); }
 
@@ -64,20 +65,17 @@ std::string JsonString(const std::string& utf8) {
 }
 
 void PrintHolder(const char* line, bool json) {
+  // A malformed line is shown as far as it goes rather than not at all.
+  common::HolderFields fields;
+  common::SplitHolderLine(line, &fields);
   std::string text = json ? "{" : "";
-  const char* field = line;
-  bool first = true;
-  for (const Field& f : kFields) {
-    const char* end = std::strchr(field, '|');
-    if (end == nullptr) end = field + std::strlen(field);
-    const std::string value = Utf8FromGbk(std::string(field, end).c_str());
+  for (size_t i = 0; i < common::kHolderFieldCount; ++i) {
+    const std::string value = Utf8FromGbk(std::string(fields[i]).c_str());
     if (json) {
-      text += (first ? "" : ",") + JsonString(f.key) + ":" + JsonString(value);
+      text += (i == 0 ? "" : ",") + JsonString(kFields[i].key) + ":" + JsonString(value);
     } else {
-      text += std::string(f.label) + "：" + value + "\n";
+      text += std::string(kFields[i].label) + "：" + value + "\n";
     }
-    first = false;
-    field = *end == '|' ? end + 1 : end;
   }
   Out(json ? text + "}\n" : text);
 }

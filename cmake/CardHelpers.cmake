@@ -98,36 +98,6 @@ function(card_add_gtest target)
   endif()
 endfunction()
 
-# card_add_export_check(<target> EXPECTED Name=Ordinal... [ALIASES "A,B"...])
-# Registers a test that reads the built DLL's export and import tables. It runs
-# objdump on the host, so it is registered on every Windows preset, also where
-# the test programs themselves cannot run.
-function(card_add_export_check target)
-  if(NOT CARD_WINDOWS OR NOT CARD_BUILD_TESTS)
-    return()
-  endif()
-  cmake_parse_arguments(ARG "" "" "EXPECTED;ALIASES" ${ARGN})
-  string(REPLACE ";" "\\;" expected "${ARG_EXPECTED}")
-  string(REPLACE ";" "\\;" aliases "${ARG_ALIASES}")
-  add_test(NAME ${target}_exports
-    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:${target}>
-            "-DEXPECTED=${expected}" "-DALIASES=${aliases}" -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
-endfunction()
-
-# card_add_elf_export_check(<target> EXPECTED Name... [ALIASES "A,B"...])
-# The Linux counterpart: the library's dynamic symbols are exactly these names.
-function(card_add_elf_export_check target)
-  if(CARD_WINDOWS OR NOT CARD_BUILD_TESTS)
-    return()
-  endif()
-  cmake_parse_arguments(ARG "" "" "EXPECTED;ALIASES" ${ARGN})
-  string(REPLACE ";" "\\;" expected "${ARG_EXPECTED}")
-  string(REPLACE ";" "\\;" aliases "${ARG_ALIASES}")
-  add_test(NAME ${target}_elf_exports
-    COMMAND ${CMAKE_COMMAND} -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>
-            "-DEXPECTED=${expected}" "-DALIASES=${aliases}" -P ${CMAKE_SOURCE_DIR}/cmake/check_elf_exports.cmake)
-endfunction()
-
 # card_add_wine_fixture()
 # The tests wine_start and wine_stop around every Windows test program: the
 # first creates the checkout's Wine prefix when missing and starts a persistent
@@ -144,28 +114,47 @@ function(card_add_wine_fixture)
   set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endfunction()
 
-# card_add_header_check(<target> HEADER <public header>)
-# Registers a test that the header's prototypes are the built library's
-# exports (and, on 32-bit Windows, that each export pops the argument bytes
-# its prototype declares). Reads the binary only, so registered on every preset.
-function(card_add_header_check target)
+# The number of arguments of every export of the four DLLs, checked against
+# the declarations when the tests build (tests/exports).
+set(CARD_ARGUMENT_COUNTS ${CMAKE_SOURCE_DIR}/tests/exports/argument_counts.h)
+
+# card_add_export_checks(<target> [EXPECTED Name=Ordinal...] [ALIASES "A,B"...]
+#                        [HEADER <public header>] [ARGUMENTS <argument-count table>])
+# Registers the tests that read the built library with cmake/check_exports.cmake.
+# They only read the binary, so they are registered on every preset, also where
+# the library cannot run:
+#   <target>_exports (Windows) or <target>_elf_exports (Linux): exactly the
+#     EXPECTED names (on Windows at their ordinals, undecorated, and no run-time
+#     DLL imported); each group of ALIASES at one address
+#   <target>_header_matches_exports: the HEADER's prototypes are the exports
+#   <target>_calling_convention (32-bit Windows): every return of every export
+#     pops 4 bytes per argument that the table ARGUMENTS gives it
+function(card_add_export_checks target)
   if(NOT CARD_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "HEADER" "" ${ARGN})
-  if(NOT CARD_WINDOWS)
-    set(kind elf)
-    set(tool ${CMAKE_NM})
-  elseif(CMAKE_SIZEOF_VOID_P EQUAL 4)
-    set(kind pe32)
-    set(tool ${CMAKE_OBJDUMP})
+  cmake_parse_arguments(ARG "" "HEADER;ARGUMENTS" "EXPECTED;ALIASES" ${ARGN})
+  if(CARD_WINDOWS)
+    set(read -DFORMAT=pe -DTOOL=${CMAKE_OBJDUMP} -DLIBRARY=$<TARGET_FILE:${target}>)
+    set(exports_test ${target}_exports)
   else()
-    set(kind pe64)
-    set(tool ${CMAKE_OBJDUMP})
+    set(read -DFORMAT=elf -DTOOL=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:${target}>)
+    set(exports_test ${target}_elf_exports)
   endif()
-  add_test(NAME ${target}_header_matches_exports
-    COMMAND ${CMAKE_COMMAND} -DHEADER=${ARG_HEADER} -DLIBRARY=$<TARGET_FILE:${target}> -DTOOL=${tool}
-            -DKIND=${kind} -P ${CMAKE_SOURCE_DIR}/cmake/check_header_exports.cmake)
+  set(script -P ${CMAKE_SOURCE_DIR}/cmake/check_exports.cmake)
+  if(ARG_EXPECTED)
+    # Escaped separators keep each list one argument of the test's command.
+    string(REPLACE ";" "\\;" expected "${ARG_EXPECTED}")
+    string(REPLACE ";" "\\;" aliases "${ARG_ALIASES}")
+    add_test(NAME ${exports_test} COMMAND ${CMAKE_COMMAND} ${read} "-DEXPECTED=${expected}" "-DALIASES=${aliases}" ${script})
+  endif()
+  if(ARG_HEADER)
+    add_test(NAME ${target}_header_matches_exports COMMAND ${CMAKE_COMMAND} ${read} -DHEADER=${ARG_HEADER} ${script})
+  endif()
+  if(ARG_ARGUMENTS AND CARD_WINDOWS AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+    add_test(NAME ${target}_calling_convention
+      COMMAND ${CMAKE_COMMAND} ${read} -DARGUMENTS=${ARG_ARGUMENTS} -DTABLE_LIBRARY=${target} ${script})
+  endif()
 endfunction()
 
 # card_gbk_texts(<target>)

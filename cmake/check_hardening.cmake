@@ -13,6 +13,7 @@
 # size; a small program may have no call that fortification can check, so
 # there their absence proves nothing and is not held against it.
 
+include(${CMAKE_CURRENT_LIST_DIR}/binary_tables.cmake)
 set(problems "")
 
 function(run_tool out)
@@ -89,8 +90,8 @@ function(check_pe file)
   foreach(line IN LISTS imports)
     string(REGEX REPLACE "DLL Name: " "" dll "${line}")
     string(TOLOWER "${dll}" dll)
-    if(dll MATCHES "^lib(ssp|gcc|stdc|winpthread)")
-      list(APPEND p "${name}: imports the mingw run-time DLL ${dll}")
+    if(dll MATCHES "${CARD_RUNTIME_DLLS}")
+      list(APPEND p "${name}: imports the run-time DLL ${dll}")
     endif()
   endforeach()
   set(problems ${problems} ${p} PARENT_SCOPE)

@@ -6,9 +6,9 @@
 
 namespace common {
 
-// Overwrites size bytes at data with zeros. The stores go through a volatile
-// pointer and are followed by a compiler barrier, so they stay even when the
-// memory is never read again.
+// Overwrites size bytes at data with zeros. The stores are followed by a
+// compiler barrier that claims to read the memory, so they stay even when it
+// is never read again.
 void SecureWipe(void* data, size_t size);
 
 // Wipes an area when the scope that used it ends, on every way out.

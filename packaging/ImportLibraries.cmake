@@ -1,26 +1,19 @@
 # Import libraries of the two deliverable DLLs for mingw-w64 callers. A
 # __stdcall caller refers to Name@bytes, so the .def that dlltool reads gives
-# each name its argument bytes, taken from the public header's prototype (the
-# header test proves that the DLL pops exactly those), and the ordinal of the
-# library's own .def; dlltool -k then imports the plain name.
+# each name its argument bytes, taken from the argument-count table (which the
+# build compares with the public headers, and the test of the returns with the
+# DLL), and the ordinal of the library's own .def; dlltool -k then imports the
+# plain name.
+include(${CMAKE_SOURCE_DIR}/cmake/binary_tables.cmake)
 
-# card_header_import_library(<name> HEADER <header> DEF <library .def> DLL <file.dll> DEPENDS <target>)
-function(card_header_import_library name)
-  cmake_parse_arguments(ARG "" "HEADER;DEF;DLL;DEPENDS" "" ${ARGN})
-  file(READ ${ARG_HEADER} header)
+# card_decorated_import_library(<name> DEF <library .def> DLL <file.dll> DEPENDS <target>)
+function(card_decorated_import_library name)
+  cmake_parse_arguments(ARG "" "DEF;DLL;DEPENDS" "" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CARD_ARGUMENT_COUNTS} ${ARG_DEF})
+  card_read_argument_counts(${CARD_ARGUMENT_COUNTS} ${name})
   file(STRINGS ${ARG_DEF} def_lines REGEX "^[ \t]+[A-Za-z_]")
-  string(REGEX MATCHALL "CARD_CALL[ \t]+[A-Za-z_0-9]+\\([^)]*\\)" prototypes "${header}")
   set(text "LIBRARY ${ARG_DLL}\nEXPORTS\n")
-  foreach(prototype IN LISTS prototypes)
-    string(REGEX MATCH "CARD_CALL[ \t]+([A-Za-z_0-9]+)\\(([^)]*)\\)" _ "${prototype}")
-    set(fn ${CMAKE_MATCH_1})
-    string(STRIP "${CMAKE_MATCH_2}" arguments)
-    set(count 0)
-    if(NOT arguments STREQUAL "void" AND NOT arguments STREQUAL "")
-      string(REGEX MATCHALL "," commas "${arguments}")
-      list(LENGTH commas count)
-      math(EXPR count "${count} + 1")
-    endif()
+  foreach(fn IN LISTS card_counted)
     set(ordinal "")
     foreach(line IN LISTS def_lines)
       if(line MATCHES "^[ \t]+${fn}[ \t=].*@([0-9]+)")
@@ -29,13 +22,13 @@ function(card_header_import_library name)
     endforeach()
     set(decorated ${fn})
     if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-      math(EXPR bytes "${count} * 4")
+      math(EXPR bytes "${card_arguments_${fn}} * 4")
       set(decorated "${fn}@${bytes}")
     endif()
     string(APPEND text "  ${decorated}${ordinal}\n")
   endforeach()
   set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}_import.def)
   file(GENERATE OUTPUT ${def} CONTENT "${text}")
-  card_import_library(${name} DEF ${def} DLL ${ARG_DLL} DEPENDS ${ARG_HEADER})
+  card_import_library(${name} DEF ${def} DLL ${ARG_DLL})
   add_dependencies(${name}_implib ${ARG_DEPENDS})
 endfunction()

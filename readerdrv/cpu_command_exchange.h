@@ -28,6 +28,14 @@ int32_t SendTraced(Send& send, const char* operation, uint8_t* command, int32_t 
   return status;
 }
 
+// The longest response to a short command: 256 data bytes and the status
+// word. A device that reports more is out of order, and its status word would
+// be read from past what it can have written.
+constexpr uint16_t kLongestResponse = 258;
+
+// A length that holds a status word and fits a response.
+inline bool PlausibleLength(uint16_t received) { return received >= 2 && received <= kLongestResponse; }
+
 // send(command, length, response, &responseLength) runs one device exchange
 // and returns the device status. Returns the response length including the
 // status word, or a negative code.
@@ -37,8 +45,7 @@ int32_t ExchangeCpuCommand(Send&& send, uint8_t* command, int32_t length, uint8_
   uint16_t received = 0;
   if (VendorFailed(SendTraced(send, codes.operation, command, length, response, &received)))
     return codes.exchangeFailed;
-  // Without two bytes there is no status word to read.
-  if (received < 2) return codes.exchangeFailed;
+  if (!PlausibleLength(received)) return codes.exchangeFailed;
 
   if (response[received - 2] == 0x61) {
     // The caller's command buffer carries the GET RESPONSE, as callers of this
@@ -54,7 +61,7 @@ int32_t ExchangeCpuCommand(Send&& send, uint8_t* command, int32_t length, uint8_
     received = 0;
     if (VendorFailed(SendTraced(send, codes.operation, getResponse, 5, response, &received)))
       return codes.exchangeFailed;
-    if (received < 2) return codes.exchangeFailed;
+    if (!PlausibleLength(received)) return codes.exchangeFailed;
   }
 
   const int32_t statusWord = BytesToInt(response + received - 2, 2);

@@ -43,13 +43,28 @@ bool BuildPhotoPath(const char* folder, const uint8_t* workArea, std::array<char
   return true;
 }
 
+// The module's item call has no size argument: it writes into an area as
+// large as the work area, and only a text that ends within the caller's size
+// is handed on, so an over-long item cannot run past the caller's buffer.
+// Whatever the module left within that size is what the caller would have
+// seen had it written there directly, on failure as well; a text without its
+// NUL there fails the item and leaves the buffer cleared.
+bool ReadItem(int32_t handle, const ItemTarget& target, std::array<char, kWorkAreaSize>& itemArea) {
+  std::memset(target.buffer, 0, target.clearedBytes);
+  std::memset(itemArea.data(), 0, target.clearedBytes);
+  const bool delivered = !VendorFailed(IDCard_GetCardInfo(handle, target.item, itemArea.data()));
+  if (std::memchr(itemArea.data(), '\0', target.clearedBytes) == nullptr) return false;
+  std::memcpy(target.buffer, itemArea.data(), target.clearedBytes);
+  return delivered;
+}
+
 // The items, then the photo. false at the first failing step.
 bool ReadItemsAndPhoto(int32_t handle, const char* photoDir, const ItemTarget (&items)[8], uint8_t* workArea,
                        char* photoBase64) {
+  std::array<char, kWorkAreaSize> itemArea;
   for (const ItemTarget& target : items) {
     plat::PumpMessages();
-    std::memset(target.buffer, 0, target.clearedBytes);
-    if (VendorFailed(IDCard_GetCardInfo(handle, target.item, target.buffer))) return false;
+    if (!ReadItem(handle, target, itemArea)) return false;
   }
   plat::PumpMessages();
   if (VendorFailed(IDCard_GetCardInfo(handle, kPhotoFileItem, reinterpret_cast<char*>(workArea)))) return false;

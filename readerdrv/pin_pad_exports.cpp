@@ -2,6 +2,7 @@
 // device session when it is given no handle, and dispatches no messages.
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "device_api.h"
 #include "device_session.h"
@@ -74,16 +75,22 @@ int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char*
   if (guard.Refused()) return common::kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
   if (pinText == nullptr) return common::kBadParameter;
+  // The pad's call takes no size and a holder may type more than six keys:
+  // it writes into an area of the pad's text size, and the caller gets the
+  // first six characters only.
+  std::array<char, kTextAreaSize> typed = {};
+  const common::WipeOnExit wipeTyped(typed);
   {
     DeviceSession session(handle, settings);
     if (!session.ready()) return common::kOpenReaderFailed;
     pad_set_mode(kPadModePinEntry);
     const int32_t prepared = PreparePinEntry(session.handle());
     if (prepared != common::kOk) return prepared;
-    if (VendorFailed(pad_read_plain_pin(session.handle(), PlusOne(pinEntryValue), pinText)))
+    if (VendorFailed(pad_read_plain_pin(session.handle(), PlusOne(pinEntryValue), typed.data())))
       return common::kPadInputFailed;
   }
   // The PIN keeps its first six characters, after the reader is closed.
+  std::memcpy(pinText, typed.data(), kPinLength);
   pinText[kPinLength] = '\0';
   return common::kOk;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the Debian package from the files it installs alone, unpacked with
 # dpkg -x into a scratch root (nothing of the build tree is on any path).
-#   deb_test.sh contents|read|examples PACKAGE_DIR VERSION SCRATCH
+#   deb_test.sh contents|read|service|examples PACKAGE_DIR VERSION SCRATCH
 set -euo pipefail
 step=$1 package_dir=$2 version=$3 scratch=$4
 
@@ -25,7 +25,7 @@ case $step in
     [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
     dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/CardReader_QK.INI ||
       fail "/etc/CardReader_QK.INI is not marked as a configuration file"
-    for f in usr/bin/cardread etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz \
+    for f in usr/bin/cardread usr/bin/cardd usr/lib/systemd/user/cardd.service etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz \
       usr/include/citizencard/cardapp.h usr/include/citizencard/readerdrv.h \
       usr/include/citizencard/card_call.h usr/include/citizencard/card_result_codes.h \
       usr/share/doc/citizencard/result-codes.md usr/share/citizencard/profiles/city-card-protected.json; do
@@ -39,10 +39,17 @@ case $step in
     done
     [[ -f $libdir/pkgconfig/citizencard.pc ]] || fail "no pkg-config file"
     # No path of the build machine may remain in what is installed.
-    for elf in "$root"/usr/bin/cardread "$libdir"/*.so.*; do
+    for elf in "$root"/usr/bin/cardread "$root"/usr/bin/cardd "$libdir"/*.so.*; do
       runpath=$(objdump -p "$elf" | awk '/RUNPATH|RPATH/ {print $2}')
       [[ $runpath == \$ORIGIN* ]] || fail "$(basename "$elf") has RUNPATH '$runpath'"
     done
+    # The user unit starts the program the package installs, with the
+    # configuration file the package installs (and keeps on upgrade).
+    exec_start=$(sed -n 's/^ExecStart=//p' "$root/usr/lib/systemd/user/cardd.service")
+    read -r program option config <<<"$exec_start"
+    [[ -x $root$program && $option == --config ]] || fail "the unit starts '$exec_start', not the packaged cardd --config"
+    dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx "$config" ||
+      fail "the unit's configuration file '$config' is not a configuration file of the package"
     ;;
   read)
     out=$("$root/usr/bin/cardread" --json) || fail "cardread exited with $?: $out"
@@ -51,6 +58,45 @@ case $step in
     # The trace is off unless asked for: nothing on standard error.
     err=$("$root/usr/bin/cardread" 2>&1 >/dev/null)
     [[ -z $err ]] || fail "cardread wrote to standard error: $err"
+    ;;
+  service)
+    # The packaged service, started as the unit starts it, on a free port: it
+    # must find the card library through its RUNPATH and read the sample card.
+    [[ $("$root/usr/bin/cardd" --version) == "cardd $version" ]] || fail "cardd --version is not 'cardd $version'"
+    origin=http://counter.test
+    awk -v origin="$origin" '/^\[/ {section = $0}
+      section == "[cardd_config]" && /^port=/ {print "port=0"; print "allowed_origins=" origin; next} {print}' \
+      "$root/etc/CardReader_QK.INI" >service.ini
+    grep -qx port=0 service.ini || fail "no key port in section [cardd_config] of /etc/CardReader_QK.INI"
+    "$root/usr/bin/cardd" --config service.ini 2>service.log &
+    pid=$!
+    trap 'kill "$pid" 2>/dev/null || true' EXIT
+    port=
+    for _ in $(seq 100); do
+      port=$(sed -n 's|.* listening on http://127\.0\.0\.1:\([0-9]*\) .*|\1|p' service.log)
+      [[ -n $port ]] && break
+      kill -0 "$pid" 2>/dev/null || fail "cardd stopped at start: $(cat service.log)"
+      sleep 0.1
+    done
+    [[ -n $port ]] || fail "cardd did not say where it listens: $(cat service.log)"
+    # ask METHOD PATH [ORIGIN]: the whole answer, over a connection of its own.
+    ask() {
+      local origin_field=
+      [[ -n ${3:-} ]] && origin_field="Origin: $3"$'\r\n'
+      exec 3<>"/dev/tcp/127.0.0.1/$port"
+      printf '%s %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\n%sContent-Length: 0\r\nConnection: close\r\n\r\n' \
+        "$1" "$2" "$port" "$origin_field" >&3
+      timeout 10 cat <&3
+      exec 3<&-
+    }
+    health=$(ask GET /v1/health)
+    [[ $health == *'"status":"ok"'* && $health == *"\"version\":\"$version\""* ]] || fail "/v1/health answered: $health"
+    card=$(ask POST /v1/card "$origin")
+    [[ $card == *'"name":"王小红"'* && $card == *"Access-Control-Allow-Origin: $origin"* ]] ||
+      fail "/v1/card answered: $card"
+    kill -TERM "$pid"
+    wait "$pid" || fail "cardd exited with $? on SIGTERM: $(cat service.log)"
+    trap - EXIT
     ;;
   examples)
     examples=$root/usr/share/doc/citizencard/examples

@@ -63,8 +63,10 @@ bool SplitLocation(const char* fileName, char* dir, const char** base) {
   return true;
 }
 
-// Opens dir/base, matching base without regard to case as Windows does.
-int OpenCaseInsensitive(const char* dir, const char* base) {
+// Opens dir/base, matching base without regard to case as Windows does;
+// *exact tells whether the name as given was found.
+int OpenCaseInsensitive(const char* dir, const char* base, bool* exact = nullptr) {
+  if (exact != nullptr) *exact = false;
   if (base[0] == '\0' || std::strchr(base, '/') != nullptr) return -1;
   char path[kPathMax];
   size_t len = 0;
@@ -73,7 +75,10 @@ int OpenCaseInsensitive(const char* dir, const char* base) {
       !Append(path, sizeof path, len, base, std::strlen(base)))
     return -1;
   int fd = open(path, O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) return fd;
+  if (fd >= 0) {
+    if (exact != nullptr) *exact = true;
+    return fd;
+  }
 
   int dirFd = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd < 0) return -1;
@@ -219,6 +224,7 @@ struct KeptFile {
   Identity folder;
   bool present;            // false: no such file while the folder is unchanged
   char path[kPathMax];     // the file found, its name's case as on disk
+  bool exactName;          // found by the name as asked for
   Identity file;
   size_t length;
   char text[kKeptFileMax];
@@ -235,9 +241,17 @@ KeptFile* FindKept(const char* dir, const char* base) {
 }
 
 // The kept copy of dir/base when neither has changed since it was read.
+// A file found by its exact name needs only its own stat call: no other
+// entry of the folder can take its place while it is there, and replacing or
+// removing it changes what the call sees. The folder is checked where its
+// other entries matter: a name matched without regard to case, or no file.
 const KeptFile* ValidKept(const char* dir, const char* base) {
   const KeptFile* k = FindKept(dir, base);
   if (k == nullptr) return nullptr;
+  if (k->present && k->exactName) {
+    Identity file;
+    return Stat(k->path, &file) && Same(file, k->file) ? k : nullptr;
+  }
   Identity folder;
   if (!Stat(dir, &folder) || !Same(folder, k->folder)) return nullptr;
   if (!k->present) return k;
@@ -260,7 +274,8 @@ const KeptFile* Keep(const char* dir, const char* base) {
     g_nextKept = (g_nextKept + 1) % kKeptFiles;
   }
   k->used = false;
-  int fd = OpenCaseInsensitive(dir, base);
+  bool exact = false;
+  int fd = OpenCaseInsensitive(dir, base, &exact);
   if (fd < 0) {
     std::strcpy(k->dir, dir);
     std::strcpy(k->base, base);
@@ -269,15 +284,23 @@ const KeptFile* Keep(const char* dir, const char* base) {
     k->used = true;
     return k;
   }
-  // The path by which the descriptor was found, for the later stat calls.
-  char link[64];
-  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-  ssize_t n = readlink(link, k->path, sizeof k->path - 1);
+  // The path by which the file was found, for the later stat calls: the
+  // name as asked for when it was found so, else the entry as on disk.
+  ssize_t n = -1;
+  if (exact) {
+    n = snprintf(k->path, sizeof k->path, "%s/%s", dir, base);
+    if (n >= static_cast<ssize_t>(sizeof k->path)) n = -1;
+  } else {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    n = readlink(link, k->path, sizeof k->path - 1);
+  }
   struct stat st;
   bool kept = n > 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
               static_cast<size_t>(st.st_size) <= kKeptFileMax && SettledBefore(st.st_mtim, now);
   if (kept) {
     k->path[n] = '\0';
+    k->exactName = exact;
     size_t length = 0;
     while (length < kKeptFileMax) {
       ssize_t got = read(fd, k->text + length, kKeptFileMax - length);

@@ -192,7 +192,9 @@ TEST_F(HolderRead, ShortAnswersGiveZeroFilledFieldsAndNothingOfAnEarlierCard) {
     std::memset(info_, 0xEE, sizeof info_);
     Play(*step.script);
     ASSERT_EQ(Read(), 0);
-    if (!step.line.empty()) EXPECT_EQ(std::string(info_), step.line);
+    if (!step.line.empty()) {
+      EXPECT_EQ(std::string(info_), step.line);
+    }
   }
 }
 
@@ -218,8 +220,11 @@ TEST_F(HolderRead, AReaderOpenedAsHandleZeroIsReadButNeverClosed) {
   Play(CityCardScript());
   EXPECT_EQ(Read(), 0);
   EXPECT_STREQ(info_, kCityCardLine.c_str());
-  for (const FakeCall& c : Calls())
-    if (std::string(c.entry) != "Reader_Init") EXPECT_EQ(c.args[0], 0) << c.entry;
+  for (const FakeCall& c : Calls()) {
+    if (std::string(c.entry) != "Reader_Init") {
+      EXPECT_EQ(c.args[0], 0) << c.entry;
+    }
+  }
   EXPECT_TRUE(CallsOf("Reader_ProHalt").empty());
   EXPECT_TRUE(CallsOf("Reader_Exit").empty());
 

@@ -71,13 +71,13 @@ TEST(ServiceConfig, AValueThatCannotBeUsedNamesItsKey) {
 }
 
 TEST(HolderLine, SplitsSixFieldsCharacterByCharacter) {
-  cardd::HolderFields fields;
-  ASSERT_TRUE(cardd::SplitHolderLine("1|\xCD\xF5\x83\x7C|3|00|1||", &fields));  // 王億: 億 ends in 7C
+  common::HolderFields fields;
+  ASSERT_TRUE(common::SplitHolderLine("1|\xCD\xF5\x83\x7C|3|00|1||", &fields));  // 王億: 億 ends in 7C
   EXPECT_EQ(fields[1], "\xCD\xF5\x83\x7C");
   EXPECT_EQ(fields[2], "3");
   EXPECT_EQ(fields[5], "");
   for (const char* bad : {"1|2|3|00|1|", "1|2|3|00|1|6|7|", "1|2|3|00|1|6", "1|2|3|00|1|6|x", "1|2|3|00|1|6\x83"}) {
-    EXPECT_FALSE(cardd::SplitHolderLine(bad, &fields)) << bad;
+    EXPECT_FALSE(common::SplitHolderLine(bad, &fields)) << bad;
   }
 }
 

@@ -1,7 +1,8 @@
 // The number of 32-bit arguments of every export of the delivered DLLs, one
 // row each; an alias names the function whose arguments it shares. Read by
-// the calling-convention check of the i686 binaries (each return of a
-// __stdcall function pops 4 bytes per argument), and compared with the
+// the check of the i686 binaries (each return of a __stdcall function pops 4
+// bytes per argument, cmake/check_exports.cmake) and by the making of the
+// import libraries (packaging/ImportLibraries.cmake); compared with the
 // declarations in the headers at compile time (argument_counts_check.cpp).
 // Included with CARD_EXPORT_ARGUMENTS and CARD_EXPORT_ALIAS defined.
 

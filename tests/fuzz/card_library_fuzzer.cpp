@@ -10,9 +10,11 @@
 //   - CardGetErrMessage writes at most 84 bytes for any result.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -162,6 +164,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // found beside the library; a value holds 49 characters at most); with none in the
   // current folder, the copy in the Windows directory: a folder of our own.
   // (The current folder stays, so that corpus paths given relative to it work.)
+  // A copy in the current folder (every preset's bin/ has a sample) would bind
+  // another driver and every property would be judged against the wrong one.
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "cardreader_qk.ini") {
+      std::fprintf(stderr, "fuzz set-up: run from a folder without CardReader_QK.INI (found in the current folder)\n");
+      std::exit(1);
+    }
+  }
   char folder[] = "/tmp/card_library_fuzz_XXXXXX";
   if (mkdtemp(folder) == nullptr || setenv("WINDIR", folder, 1) != 0) return 1;
   std::ofstream(std::string(folder) + "/CardReader_QK.INI")

@@ -29,4 +29,9 @@ bool IsListedCode(int32_t code) {
   return In(kSecurityModule, code) || In(kContactlessStatusWords, code) || In(kContactStatusWords, code);
 }
 
+bool IsStatusWordCode(int32_t code) {
+  constexpr int32_t kHighestStatusWord = 0xFFFF;
+  return In({-200000, -200000 - kHighestStatusWord}, code) || In({-300000, -300000 - kHighestStatusWord}, code);
+}
+
 }  // namespace fuzzing

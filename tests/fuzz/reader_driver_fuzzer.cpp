@@ -3,7 +3,7 @@
 // lengths) comes from the input, and every entry point called with caller
 // buffers of exactly the sizes callers are promised (heap blocks, so that the
 // address sanitizer sees any write past them). Properties:
-//   - every result is 0 or positive, or a listed code;
+//   - every result is 0 or positive, a listed code or a card status word's code;
 //   - the answer-to-reset entry points never report more than 100 bytes;
 //   - an entry point that opens the reader for itself (no handle given)
 //     closes every handle it opened, and one given a handle opens nothing
@@ -277,7 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t before = g_callCount();
     bool perCallSession = false;
     const int32_t result = CallOne(in, handle, &perCallSession);
-    FUZZ_CHECK(result >= 0 || fuzzing::IsListedCode(result), "every result is 0, a count, a handle or a listed code");
+    FUZZ_CHECK(result >= 0 || fuzzing::IsListedCode(result) || fuzzing::IsStatusWordCode(result),
+               "every result is 0, a count, a handle, a listed code or a card's status word");
     CheckSessions(DeviceCalls(used, before), handle, perCallSession);
   }
   return 0;

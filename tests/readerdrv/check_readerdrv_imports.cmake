@@ -4,51 +4,22 @@
 # mthy_32.dll by name. (Its export table is checked with the other DLLs'.)
 cmake_minimum_required(VERSION 3.20)
 
-execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "objdump failed on ${LIBRARY}")
-endif()
-# Brackets would keep CMake from splitting the list at every line.
-string(REPLACE "[" "(" dump "${dump}")
-string(REPLACE "]" ")" dump "${dump}")
-string(REPLACE "\n" ";" lines "${dump}")
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/binary_tables.cmake)
+card_read_pe_tables(${OBJDUMP} ${LIBRARY})
 
 set(failures "")
 macro(fail text)
   string(APPEND failures "  ${text}\n")
 endmacro()
 
-# ---- Imports ----------------------------------------------------------------------
-# "DLL Name: mt_32.dll" starts a DLL's list; "80000001	    1  <none>" is an
-# import by ordinal, "2cafe	    3  DeleteAllPicture" one by name.
+# What the driver must import from each device library.
 set(by_ordinal_mt_32 1 2 5 18 21 22 25 28 31 32 33 35 37 38 39 40 41 42 43 118 119 120 121 122 123 124 127 148)
 set(by_name_mt_32 IDCard_SetPhotoPath IDCard_ReadCard IDCard_GetCardInfo GetFileBase64Buffer DeleteOutputFile
     DeleteAllPicture GetTwoDimensionCode)
 set(by_name_mthy_32 hy_open_device hy_set_scaner_backlight hy_GetTwoDimensionCode hy_close_device)
-
-set(dll "")
-foreach(line IN LISTS lines)
-  if(line MATCHES "DLL Name: (.+)$")
-    string(TOLOWER "${CMAKE_MATCH_1}" dll)
-    string(REPLACE ".dll" "" dll "${dll}")
-    set(ordinals_${dll} "")
-    set(imported_${dll} "")
-  elseif(line MATCHES "^There is an export table" OR line MATCHES "^The Export Tables")
-    set(dll "")
-  elseif(NOT dll STREQUAL "" AND line MATCHES "^\t([0-9a-fA-F]+)\t +[0-9a-fA-F]+  (.+)$")
-    if(CMAKE_MATCH_2 STREQUAL "<none>")
-      # The thunk holds the ordinal in its low 16 bits (the high bit marks an
-      # import by ordinal); the printed ordinal column differs between targets.
-      string(LENGTH "${CMAKE_MATCH_1}" length)
-      math(EXPR start "${length} - 4")
-      string(SUBSTRING "${CMAKE_MATCH_1}" ${start} 4 low)
-      math(EXPR ordinal "0x${low}")
-      list(APPEND ordinals_${dll} ${ordinal})
-    else()
-      list(APPEND imported_${dll} ${CMAKE_MATCH_2})
-    endif()
-  endif()
-endforeach()
+set(ordinals_mt_32 ${card_by_ordinal_mt_32.dll})
+set(imported_mt_32 ${card_by_name_mt_32.dll})
+set(imported_mthy_32 ${card_by_name_mthy_32.dll})
 
 foreach(ordinal IN LISTS by_ordinal_mt_32)
   if(NOT ordinal IN_LIST ordinals_mt_32)

@@ -39,6 +39,20 @@ struct ExchangeCase {
   int getResponseLe;  // Le of the GET RESPONSE sent, -1 for none
 };
 
+// A device that reports more bytes than it wrote.
+FakeAnswer Reporting(FakeAnswer answer, int32_t length) {
+  answer.reportedLength = length;
+  return answer;
+}
+
+// 256 data bytes and 90 00, the longest response to a short command.
+FakeAnswer LongestResponse() {
+  std::vector<uint8_t> bytes(256, 0x55);
+  bytes.push_back(0x90);
+  bytes.push_back(0x00);
+  return Bytes(bytes);
+}
+
 const std::vector<ExchangeCase>& ExchangeCases() {
   static const std::vector<ExchangeCase> kCases = {
       {"90 00 with data", {Bytes({0x01, 0x02, 0x90, 0x00})}, Expect::Length, 4, 1, -1},
@@ -57,6 +71,10 @@ const std::vector<ExchangeCase>& ExchangeCases() {
       {"one-byte answer has no status word", {Bytes({0x90})}, Expect::ExchangeFailed, 0, 1, -1},
       {"empty answer", {Bytes({})}, Expect::ExchangeFailed, 0, 1, -1},
       {"one byte after GET RESPONSE", {Bytes({0x61, 0x04}), Bytes({0x90})}, Expect::ExchangeFailed, 0, 2, 0x04},
+      {"258 bytes is the longest response", {LongestResponse()}, Expect::Length, 258, 1, -1},
+      {"a length past 258 bytes", {Reporting(Bytes({0x90, 0x00}), 259)}, Expect::ExchangeFailed, 0, 1, -1},
+      {"a length past 258 bytes after GET RESPONSE", {Bytes({0x61, 0x00}), Reporting(Bytes({0x90, 0x00}), 0xFFFF)},
+       Expect::ExchangeFailed, 0, 2, 0x00},
   };
   return kCases;
 }

@@ -172,6 +172,29 @@ TEST_F(IdCardTest, PhotoStepFailuresDeleteTheModulesFiles) {
   }
 }
 
+// The module's item call takes no size: a text that fills the caller's size
+// without its NUL fails the read and never reaches past the caller's buffer.
+TEST_F(IdCardTest, ItemTextMustEndWithinTheCallersSize) {
+  for (int item = 0; item < 8; ++item) {
+    for (const bool fits : {true, false}) {
+      SCOPED_TRACE(testing::Message() << "item index " << item << (fits ? " fits" : " too long"));
+      FakeDevice_Reset();
+      b.Fill('#');
+      const PidBuffers::Ref& target = *b.Items()[item];
+      const std::string text(fits ? target.clear - 1 : target.clear + 20, 'x');
+      for (int i = 0; i < 8; ++i) Script(FakeOp::IdGetCardInfo, Text(i == item ? text.c_str() : kItemTexts[i]));
+      Script(FakeOp::IdGetCardInfo, Text("zp.bmp"));
+      Script(FakeOp::IdFileToBase64, Text("Qk0="));
+      EXPECT_EQ(Read(0, "dir"), fits ? 0 : -200090);
+      if (fits) {
+        EXPECT_EQ(std::string(target.data()), text);
+      }
+      for (size_t i = 0; !fits && i < target.clear; ++i) ASSERT_EQ(target.data()[i], '\0') << i;
+      for (size_t i = target.clear; i < target.size; ++i) ASSERT_EQ(target.data()[i], '#') << i;
+    }
+  }
+}
+
 // The full path must fit 99 characters; a longer one is refused before the
 // conversion, like any failing step after the card was read.
 TEST_F(IdCardTest, PhotoPathLongerThan99CharactersIsRefused) {

@@ -59,11 +59,12 @@ struct PinFailure {
 };
 
 TEST_F(DriverTest, GetPlanPinSequenceAndFailures) {
-  std::array<char, 16> pin;  // room for what the pad writes
+  std::array<char, 7 + 8> pin;  // the caller's 7 bytes, then guard bytes
   pin.fill('x');
-  Script(FakeOp::PadReadPlainPin, Text("12345678"));
+  Script(FakeOp::PadReadPlainPin, Text("123456789012"));
   EXPECT_EQ(drv().getPlanPin(0, 5, pin.data()), 0);
   EXPECT_EQ(std::string(pin.data()), "123456") << "cut after the sixth character";
+  EXPECT_EQ(std::string(pin.data() + 7, 8), std::string(8, 'x')) << "a longer entry stays within 7 bytes";
   EXPECT_EQ(Ops(), (Seq{FakeOp::DevOpen, FakeOp::PadSetMode, FakeOp::PadSetPinLength, FakeOp::PadSetTimeout,
                         FakeOp::PadReadPlainPin, FakeOp::DevClose}));
   EXPECT_EQ(ArgsOf(CallsOf(FakeOp::PadSetMode).at(0)), std::vector<int32_t>{1});
@@ -88,7 +89,8 @@ TEST_F(DriverTest, GetPlanPinSequenceAndFailures) {
     Script(f.failing, failure);
     EXPECT_EQ(drv().getPlanPin(0, 5, pin.data()), f.expected);
     EXPECT_EQ(Ops(), f.ops);
-    EXPECT_EQ(pin[6], f.failing == FakeOp::PadReadPlainPin ? '7' : 'x') << "the driver writes only on success";
+    EXPECT_EQ(std::string(pin.data(), pin.size()), std::string(pin.size(), 'x'))
+        << "the caller's buffer is written only on success";
   }
 }
 

@@ -1,6 +1,6 @@
 #include "holder_line.h"
 
-namespace cardd {
+namespace common {
 
 bool SplitHolderLine(std::string_view line, HolderFields* fields) {
   size_t count = 0;
@@ -19,7 +19,8 @@ bool SplitHolderLine(std::string_view line, HolderFields* fields) {
     }
     ++i;
   }
+  if (start < line.size() && count < kHolderFieldCount) (*fields)[count] = line.substr(start);
   return count == kHolderFieldCount && start == line.size();
 }
 
-}  // namespace cardd
+}  // namespace common
