@@ -7,15 +7,11 @@
 namespace cardsim {
 namespace {
 
-constexpr uint8_t kIsoClass = 0x00;
-
 enum Instruction : uint8_t {
-  kSelect = 0xA4,
   kReadBinary = 0xB0,
   kReadRecord = 0xB2,
   kGetChallenge = 0x84,
   kExternalAuthenticate = 0x82,
-  kGetResponse = 0xC0,
 };
 
 // Sends count bytes of what there is, by the usual Le rules: Le 00 takes all
@@ -32,56 +28,30 @@ void AnswerWithLe(const CommandApdu& c, const uint8_t* bytes, size_t available, 
 
 }  // namespace
 
+const CommandRoute<CitizenCardOs> CitizenCardOs::kCommands[] = {
+    {kIsoClass, kSelectIns, &CitizenCardOs::Select},
+    {kIsoClass, kReadBinary, &CitizenCardOs::ReadBinary},
+    {kIsoClass, kReadRecord, &CitizenCardOs::ReadRecord},
+    {kIsoClass, kGetChallenge, &CitizenCardOs::GetChallenge},
+    {kIsoClass, kExternalAuthenticate, &CitizenCardOs::ExternalAuthenticate},
+    GetResponseRoute<CitizenCardOs>(),
+};
+
 void CitizenCardOs::Reset() {
   currentFolder_ = kMasterFile;
   currentFile_ = kNone;
   passedKeys_.reset();
   challengeIssued_ = false;
+  challengeUsable_ = false;
   challenge_.fill(0);
-  pending_.Clear();
+  processor_.Reset();
 }
 
 void CitizenCardOs::Process(const uint8_t* command, size_t length, ResponseApdu* out) {
-  out->Clear();
   // A challenge is good for the command right after it and no other.
-  bool challengeIssued = challengeIssued_;
+  challengeUsable_ = challengeIssued_;
   challengeIssued_ = false;
-
-  CommandApdu c;
-  if (!ParseCommand(command, length, &c)) {
-    pending_.Clear();
-    out->Fail(sw::kWrongLength);
-    return;
-  }
-  if (c.cla != kIsoClass) {
-    pending_.Clear();
-    out->Fail(sw::kClaNotSupported);
-    return;
-  }
-  if (c.ins == kGetResponse) {
-    pending_.Fetch(c, out);
-    return;
-  }
-  ResponseApdu result;
-  Execute(c, challengeIssued, &result);
-  pending_.Deliver(c, result, image_->t0Manner, out);
-}
-
-void CitizenCardOs::Execute(const CommandApdu& c, bool challengeIssued, ResponseApdu* r) {
-  switch (c.ins) {
-    case kSelect:
-      return Select(c, r);
-    case kReadBinary:
-      return ReadBinary(c, r);
-    case kReadRecord:
-      return ReadRecord(c, r);
-    case kGetChallenge:
-      return GetChallenge(c, r);
-    case kExternalAuthenticate:
-      return ExternalAuthenticate(c, challengeIssued, r);
-    default:
-      r->Fail(sw::kInsNotSupported);
-  }
+  processor_.Process(*this, kCommands, image_->t0Manner, command, length, out);
 }
 
 void CitizenCardOs::EnterFolder(int folder) {
@@ -249,13 +219,13 @@ void CitizenCardOs::GetChallenge(const CommandApdu& c, ResponseApdu* r) {
   r->Append(random, c.ne);
 }
 
-void CitizenCardOs::ExternalAuthenticate(const CommandApdu& c, bool challengeIssued, ResponseApdu* r) {
+void CitizenCardOs::ExternalAuthenticate(const CommandApdu& c, ResponseApdu* r) {
   if (c.p1 != 0) return r->Fail(sw::kWrongP1P2);
   if (c.lc == 0) return r->Fail(sw::kWrongLength);
   const CardKey* key = image_->files.FindKey(currentFolder_, c.p2);
   if (key == nullptr) return r->Fail(sw::kReferencedDataNotFound);
   if (c.lc != 8 && c.lc != 16) return r->Fail(sw::kWrongLength);
-  if (!challengeIssued) return r->Fail(sw::kConditionsNotSatisfied);
+  if (!challengeUsable_) return r->Fail(sw::kConditionsNotSatisfied);
 
   // The challenge and zeros, enciphered under the card's key. Eight bytes of
   // cryptogram are its first block cut to eight; sixteen bytes are the

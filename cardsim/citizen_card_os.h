@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "apdu_processor.h"
 #include "command_apdu.h"
 #include "file_system.h"
-#include "pending_response.h"
 #include "response_apdu.h"
 
 namespace cardsim {
@@ -36,12 +36,14 @@ class CitizenCardOs {
   void Process(const uint8_t* command, size_t length, ResponseApdu* out);
 
  private:
-  void Execute(const CommandApdu& c, bool challengeIssued, ResponseApdu* r);
+  // The class and instruction each handler serves.
+  static const CommandRoute<CitizenCardOs> kCommands[];
+
   void Select(const CommandApdu& c, ResponseApdu* r);
   void ReadBinary(const CommandApdu& c, ResponseApdu* r);
   void ReadRecord(const CommandApdu& c, ResponseApdu* r);
   void GetChallenge(const CommandApdu& c, ResponseApdu* r);
-  void ExternalAuthenticate(const CommandApdu& c, bool challengeIssued, ResponseApdu* r);
+  void ExternalAuthenticate(const CommandApdu& c, ResponseApdu* r);
 
   void EnterFolder(int folder);
   bool MayRead(const ElementaryFile& file) const;
@@ -51,10 +53,11 @@ class CitizenCardOs {
   const CardImage* image_;
   int currentFolder_ = kMasterFile;
   int currentFile_ = kNone;
-  std::bitset<256> passedKeys_;  // keys of the current folder passed since it was selected
-  bool challengeIssued_ = false;
+  std::bitset<256> passedKeys_;   // keys of the current folder passed since it was selected
+  bool challengeIssued_ = false;  // by the command being processed
+  bool challengeUsable_ = false;  // issued by the command before it
   std::array<uint8_t, 8> challenge_{};
-  PendingResponse pending_;
+  ApduProcessor processor_;
 };
 
 }  // namespace cardsim

@@ -5,82 +5,34 @@
 namespace cardsim {
 namespace {
 
-constexpr uint8_t kIsoClass = 0x00;
 constexpr uint8_t kProprietaryClass = 0x80;
 constexpr uint8_t kKeyClass = 0xBF;
 
 enum Instruction : uint8_t {
-  kSelect = 0xA4,
-  kGetResponse = 0xC0,
   kPrepareKey = 0x1A,
   kEncipher = 0xFA,
   kPrepareKeyWithCount = 0xDE,
 };
 
-// The class each instruction is given in; 0 for an unknown instruction.
-uint8_t ClassOf(uint8_t ins) {
-  switch (ins) {
-    case kSelect:
-    case kGetResponse:
-      return kIsoClass;
-    case kPrepareKey:
-    case kEncipher:
-      return kProprietaryClass;
-    case kPrepareKeyWithCount:
-      return kKeyClass;
-    default:
-      return 0xFF;
-  }
-}
-
 }  // namespace
+
+const CommandRoute<PsamOs> PsamOs::kCommands[] = {
+    {kIsoClass, kSelectIns, &PsamOs::Select},
+    GetResponseRoute<PsamOs>(),
+    {kProprietaryClass, kPrepareKey, &PsamOs::PrepareKey},
+    {kProprietaryClass, kEncipher, &PsamOs::EncipherData},
+    {kKeyClass, kPrepareKeyWithCount, &PsamOs::PrepareKeyWithCount},
+};
 
 void PsamOs::Reset() {
   currentFolder_ = kMasterFile;
   keyPrepared_ = false;
   sessionKey_.fill(0);
-  pending_.Clear();
+  processor_.Reset();
 }
 
 void PsamOs::Process(const uint8_t* command, size_t length, ResponseApdu* out) {
-  out->Clear();
-  CommandApdu c;
-  if (!ParseCommand(command, length, &c)) {
-    pending_.Clear();
-    return out->Fail(sw::kWrongLength);
-  }
-  uint8_t expectedClass = ClassOf(c.ins);
-  if (c.cla != kIsoClass && c.cla != kProprietaryClass && c.cla != kKeyClass) {
-    pending_.Clear();
-    return out->Fail(sw::kClaNotSupported);
-  }
-  if (expectedClass == 0xFF) {
-    pending_.Clear();
-    return out->Fail(sw::kInsNotSupported);
-  }
-  if (c.cla != expectedClass) {
-    pending_.Clear();
-    return out->Fail(sw::kClaNotSupported);
-  }
-  if (c.ins == kGetResponse) return pending_.Fetch(c, out);
-  ResponseApdu result;
-  Execute(c, &result);
-  pending_.Deliver(c, result, image_->t0Manner, out);
-}
-
-void PsamOs::Execute(const CommandApdu& c, ResponseApdu* r) {
-  switch (c.ins) {
-    case kSelect:
-      return Select(c, r);
-    case kPrepareKey:
-      return PrepareKey(c, r);
-    case kPrepareKeyWithCount:
-      return PrepareKeyWithCount(c, r);
-    case kEncipher:
-      return EncipherData(c, r);
-    default:
-      r->Fail(sw::kInsNotSupported);
-  }
+  processor_.Process(*this, kCommands, image_->t0Manner, command, length, out);
 }
 
 void PsamOs::Select(const CommandApdu& c, ResponseApdu* r) {

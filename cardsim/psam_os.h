@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "apdu_processor.h"
 #include "block_cipher.h"
 #include "command_apdu.h"
 #include "file_system.h"
-#include "pending_response.h"
 #include "response_apdu.h"
 
 namespace cardsim {
@@ -43,7 +43,9 @@ class PsamOs {
   void Process(const uint8_t* command, size_t length, ResponseApdu* out);
 
  private:
-  void Execute(const CommandApdu& c, ResponseApdu* r);
+  // The class and instruction each handler serves.
+  static const CommandRoute<PsamOs> kCommands[];
+
   void Select(const CommandApdu& c, ResponseApdu* r);
   void PrepareKey(const CommandApdu& c, ResponseApdu* r);
   void PrepareKeyWithCount(const CommandApdu& c, ResponseApdu* r);
@@ -56,7 +58,7 @@ class PsamOs {
   bool keyPrepared_ = false;
   Algorithm sessionAlgorithm_ = Algorithm::TripleDes;
   Key128 sessionKey_{};
-  PendingResponse pending_;
+  ApduProcessor processor_;
 };
 
 }  // namespace cardsim

@@ -8,32 +8,33 @@
 // session starts from the profile: the card is back in the field, the chips
 // are reset and the fault counters restart. Memory-card contents and PIN-pad
 // keys stay while the profile is loaded.
+//
+// This class owns the devices and admits each call (its handle, the fault
+// plan), then hands it to the device that serves it; the operations of each
+// device are in simulated_reader_<device>.cpp.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 
-#include "citizen_card_os.h"
+#include "card_exchange.h"
+#include "contactless_field.h"
 #include "device_status.h"
 #include "fault_plan.h"
 #include "id_card_module.h"
-#include "memory_card.h"
 #include "personalisation.h"
 #include "pin_pad.h"
 #include "profile.h"
-#include "psam_os.h"
+#include "psam_slots.h"
+#include "reader_handles.h"
 #include "response_apdu.h"
 
 namespace cardsim {
 
-constexpr int kSlotCount = 4;
-constexpr size_t kSerialSize = 10;
 constexpr size_t kQrTextSize = 1024;
-constexpr size_t kAnswerToResetSize = 255;  // its length is one byte
-constexpr int kLongestCommand = 261;  // short APDU: header, Lc, 255 data bytes, Le
 
 class SimulatedReader {
  public:
@@ -126,46 +127,30 @@ class SimulatedReader {
   void PutCardBack();
   FaultPlan& faults() { return faults_; }
   int beeps() const { return beeps_; }
-  const CardImage* card() const { return cardImage_.get(); }
+  const CardImage* card() const { return field_.card(); }
 
  private:
-  enum class FieldState { Empty, Idle, Found, Active, Halted };
-  struct Slot {
-    std::unique_ptr<PsamImage> image;
-    std::unique_ptr<PsamOs> os;
-    bool powered = false;
-  };
-  static constexpr int kHandleCount = 8;
-
   explicit SimulatedReader(const ReaderProfile& profile);
 
-  bool ReaderHandle(int32_t handle) const;
-  bool ScannerHandle(int32_t handle) const;
-  int32_t NewHandle(std::array<int32_t, kHandleCount>* table);
+  int32_t NewHandle(HandleKind kind);
   void StartSession();
   // Checks the handle and counts the call against the fault plan; a status to
   // return at once, or kOk to go on.
   int32_t Admit(int32_t handle, Operation op);
-  int32_t MemoryCardReady() const;
+  // The action's status, once Admit lets the call through.
+  template <typename Action>
+  int32_t Admitted(int32_t handle, Operation op, Action action) {
+    if (int32_t s = Admit(handle, op); s != status::kOk) return s;
+    return action();
+  }
   template <typename Action>
   int32_t OnMemoryCard(int32_t handle, Operation op, Action action);
-  Slot* SlotAt(int32_t slot);
-  size_t SendBack(Interface target, uint8_t ins, const ResponseApdu& answer, uint8_t* response, size_t capacity);
 
   int port_;
-  std::array<int32_t, kHandleCount> readerHandles_{};
-  std::array<int32_t, kHandleCount> scannerHandles_{};
-  int32_t lastHandle_ = 0;
+  ReaderHandles handles_;
   FaultPlan faults_;
-
-  std::unique_ptr<CardImage> cardImage_;
-  std::unique_ptr<CitizenCardOs> cardOs_;
-  std::unique_ptr<MemoryCard> memoryCard_;
-  bool cardInField_ = false;
-  FieldState field_ = FieldState::Empty;
-  int cardCommands_ = 0;
-
-  std::array<Slot, kSlotCount> slots_;
+  ContactlessField field_;
+  PsamSlots slots_;
   PinPad pinPad_;
   IdCardModule idCard_;
   std::optional<std::string> readerCode_;

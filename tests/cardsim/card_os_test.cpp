@@ -1,6 +1,7 @@
 // The citizen card's and the PSAM's answers, as tables of command sequences:
 // each case starts from a freshly activated card (or freshly reset PSAM) and
 // checks the status word, and where it matters the data, of every answer.
+// One table holds what both answer alike, and is sent to each.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,9 +41,6 @@ const std::vector<SequenceCase> kCardCases = {
      {{kSelectSocial, 0x9000, 19, "6F 11 84 0F 73 78 31 2E 73 68 2E C9 E7 BB E1 B1 A3 D5 CF"}}},
     {"unknown application identifier", {{"00 A4 04 00 09 A0 00 00 00 03 86 98 07 02 00", 0x6A82, 0, nullptr}}},
     {"select by name without a name", {{"00 A4 04 00", 0x6700, 0, nullptr}}},
-    {"Lc longer than the data", {{"00 A4 04 00 09 A0 00 00 00 03 86 98 07", 0x6700, 0, nullptr}}},
-    {"Lc of zero followed by data", {{"00 A4 04 00 00 A0", 0x6700, 0, nullptr}}},
-    {"three-byte command", {{"00 A4 04", 0x6700, 0, nullptr}}},
     {"proprietary class", {{"80 A4 04 00 09 A0 00 00 00 03 86 98 07 01 00", 0x6E00, 0, nullptr}}},
     {"unknown instruction", {{"00 CA 00 00 00", 0x6D00, 0, nullptr}}},
     {"selection mode not supported", {{"00 A4 08 00 02 3F 00", 0x6A86, 0, nullptr}}},
@@ -97,6 +95,21 @@ const std::vector<SequenceCase> kCardCases = {
       {"00 B0 95 00 02", 0x9000, 2, "75 90"},
       {kAnyEight, 0x6985, 0, nullptr}}},
     {"GET RESPONSE with nothing pending", {{"00 C0 00 00 10", 0x6985, 0, nullptr}}},
+};
+
+// Framing and routing, which the card and the PSAM share: every case goes to both.
+const std::vector<SequenceCase> kSharedCases = {
+    {"Lc longer than the data", {{"00 A4 04 00 09 A0 00 00 00 03 86 98 07", 0x6700, 0, nullptr}}},
+    {"data and Le longer than Lc", {{"00 A4 00 00 01 3F 00 00", 0x6700, 0, nullptr}}},
+    {"Lc of zero followed by data", {{"00 A4 04 00 00 A0", 0x6700, 0, nullptr}}},
+    {"three-byte command", {{"00 A4 04", 0x6700, 0, nullptr}}},
+    {"one byte", {{"00", 0x6700, 0, nullptr}}},
+    {"unknown class", {{"90 A4 00 00 02 3F 00", 0x6E00, 0, nullptr}}},
+    {"unknown class and instruction", {{"90 CA 00 00 00", 0x6E00, 0, nullptr}}},
+    {"unknown instruction of a known class", {{"00 CA 00 00 00", 0x6D00, 0, nullptr}}},
+    {"GET RESPONSE in a class not its own", {{"80 C0 00 00 08", 0x6E00, 0, nullptr}}},
+    {"GET RESPONSE with Le 00 and nothing pending", {{"00 C0 00 00 00", 0x6985, 0, nullptr}}},
+    {"GET RESPONSE without Le and nothing pending", {{"00 C0 00 00", 0x6985, 0, nullptr}}},
 };
 
 const std::vector<SequenceCase> kT0Cases = {
@@ -192,6 +205,23 @@ TEST_P(CardAnswers, AsTheTableSays) {
   RunSteps(GetParam(), [&](const simtest::Bytes& c) { return terminal.Card(c); });
 }
 INSTANTIATE_TEST_SUITE_P(Card, CardAnswers, ::testing::ValuesIn(kCardCases));
+
+class SharedAnswers : public ::testing::TestWithParam<SequenceCase> {};
+
+TEST_P(SharedAnswers, AlikeFromCardAndPsam) {
+  auto reader = simtest::ReaderFrom(simtest::kTwoApplicationProfile);
+  simtest::Terminal terminal(*reader);
+  terminal.PowerPsam(0);
+  {
+    SCOPED_TRACE("card");
+    RunSteps(GetParam(), [&](const simtest::Bytes& c) { return terminal.Card(c); });
+  }
+  {
+    SCOPED_TRACE("PSAM");
+    RunSteps(GetParam(), [&](const simtest::Bytes& c) { return terminal.Psam(0, c); });
+  }
+}
+INSTANTIATE_TEST_SUITE_P(CardAndPsam, SharedAnswers, ::testing::ValuesIn(kSharedCases));
 
 class T0CardAnswers : public ::testing::TestWithParam<SequenceCase> {};
 
