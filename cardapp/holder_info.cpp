@@ -1,7 +1,6 @@
 #include "holder_info.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "apdu_card.h"
@@ -17,17 +16,46 @@ namespace {
 
 constexpr std::array<uint8_t, 9> kCityCardApplication = {0xA0, 0x00, 0x00, 0x00, 0x03, 0x86, 0x98, 0x07, 0x01};
 
-// Formats the line into a local buffer first, so that the caller's buffer
+// Appends texts to a fixed line; remembers when one did not fit.
+class LineBuilder {
+ public:
+  explicit LineBuilder(std::array<char, kHolderLineSize>& line) : line_(line) {}
+  void Field(const char* text) {
+    const size_t n = std::strlen(text);
+    // The field, its "|" and the line's final NUL must fit.
+    if (overflowed_ || length_ + n + 2 > line_.size()) {
+      overflowed_ = true;
+      return;
+    }
+    std::memcpy(line_.data() + length_, text, n);
+    length_ += n;
+    line_[length_++] = '|';
+    line_[length_] = '\0';
+  }
+  bool overflowed() const { return overflowed_; }
+  size_t length() const { return length_; }
+
+ private:
+  std::array<char, kHolderLineSize>& line_;
+  size_t length_ = 0;
+  bool overflowed_ = false;
+};
+
+// Builds the line in a local buffer first, so that the caller's buffer
 // receives a complete line or nothing.
 int32_t ComposeHolderLine(char* info) {
   HolderFields& f = g_state.holderFields;
   std::array<char, kHolderLineSize> line = {};
-  const int written = std::snprintf(line.data(), line.size(), "%s|%s|%s|%s|%s|%s|", f.cardNumber.data(),
-                                    TrimSpaces(f.name.data()), TrimSpaces(f.identityNumber.data()), "00",
-                                    TrimSpaces(f.sex.data()), TrimSpaces(f.contactCardNumber.data()));
+  LineBuilder builder(line);
+  builder.Field(f.cardNumber.data());
+  builder.Field(TrimSpaces(f.name.data()));
+  builder.Field(TrimSpaces(f.identityNumber.data()));
+  builder.Field("00");
+  builder.Field(TrimSpaces(f.sex.data()));
+  builder.Field(TrimSpaces(f.contactCardNumber.data()));
   // Neither path fills fields that could add up to more; never hand out a cut line.
-  if (written < 0 || written >= kHolderLineSize) return common::kBadParameter;
-  std::memcpy(info, line.data(), static_cast<size_t>(written) + 1);
+  if (builder.overflowed()) return common::kBadParameter;
+  std::memcpy(info, line.data(), builder.length() + 1);
   return 0;
 }
 
