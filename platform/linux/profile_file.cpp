@@ -19,6 +19,7 @@
 #include <mutex>
 
 #include "profile_file.h"
+#include "profile_value_memo.h"
 
 namespace plat {
 namespace {
@@ -227,6 +228,7 @@ struct KeptFile {
   char path[kPathMax];     // the file found, its name's case as on disk
   bool exactName;          // found by the name as asked for
   uint64_t checkedInScope; // the read scope that last found it unchanged
+  ProfileValueMemo answers; // of this version of the text
   Identity file;
   size_t length;
   char text[kKeptFileMax];
@@ -263,7 +265,7 @@ bool Unchanged(const KeptFile& k, const char* dir) {
 
 // The kept copy of dir/base when it is unchanged, or was found so earlier
 // in the read scope that is open.
-const KeptFile* ValidKept(const char* dir, const char* base) {
+KeptFile* ValidKept(const char* dir, const char* base) {
   KeptFile* k = FindKept(dir, base);
   if (k == nullptr) return nullptr;
   if (t_scope != 0 && k->checkedInScope == t_scope) return k;
@@ -274,7 +276,7 @@ const KeptFile* ValidKept(const char* dir, const char* base) {
 
 // Reads dir/base whole and keeps it, when it is small and has settled.
 // Returns the kept copy, or nullptr when the file is read from disk instead.
-const KeptFile* Keep(const char* dir, const char* base) {
+KeptFile* Keep(const char* dir, const char* base) {
   if (std::strlen(dir) >= kPathMax || std::strlen(base) >= sizeof KeptFile::base) return nullptr;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -286,6 +288,7 @@ const KeptFile* Keep(const char* dir, const char* base) {
     g_nextKept = (g_nextKept + 1) % kKeptFiles;
   }
   k->used = false;
+  k->answers.Clear();
   bool exact = false;
   int fd = OpenCaseInsensitive(dir, base, &exact);
   if (fd < 0) {
@@ -342,12 +345,16 @@ const KeptFile* Keep(const char* dir, const char* base) {
 bool LookUp(const char* dir, const char* base, const char* section, const char* key, char* value) {
   {
     std::lock_guard<std::mutex> lock(g_keptLock);
-    const KeptFile* k = ValidKept(dir, base);
+    KeptFile* k = ValidKept(dir, base);
     if (k == nullptr) k = Keep(dir, base);
     if (k != nullptr) {
       if (!k->present) return false;
+      bool found = false;
+      if (k->answers.Recall(section, key, &found, value)) return found;
       LineReader reader(k->text, k->length);
-      return FindValue(reader, section, key, value);
+      found = FindValue(reader, section, key, value);
+      k->answers.Remember(section, key, found, value);
+      return found;
     }
   }
   int fd = OpenCaseInsensitive(dir, base);
