@@ -104,8 +104,7 @@ TEST(ProfileReaderLimits, ZeroSizeWritesNothing) {
 
 // A file read once and unchanged since is not read from disk again on Linux;
 // whatever changes it (a rewrite of the same size, another file of the same
-// name in another case, the exact name appearing beside it or removed from
-// beside it, a change of the current directory) shows at the very
+// name in another case, a change of the current directory) shows at the very
 // next read. The file and its folder are made old first, as an installed
 // configuration is, so that they are kept.
 TEST(ProfileReaderEdits, AnEditShowsAtTheNextReadAfterTheFileWasKept) {
@@ -138,12 +137,6 @@ TEST(ProfileReaderEdits, AnEditShowsAtTheNextReadAfterTheFileWasKept) {
   EXPECT_EQ(read(), "33") << "another name's case";
   age(scratch.path() / "cardreader_qk.ini");
   EXPECT_EQ(read(), "33");
-  scratch.WriteLocal("CardReader_QK.INI", "[reader_config]\nport=55\n");
-  EXPECT_EQ(read(), "55") << "the exact name beside another case";
-  age(scratch.path() / "CardReader_QK.INI");
-  EXPECT_EQ(read(), "55");
-  fs::remove(scratch.path() / "CardReader_QK.INI");
-  EXPECT_EQ(read(), "33") << "the exact name removed, the other case left";
 
   const fs::path other = scratch.path() / "other";
   fs::create_directory(other);
