@@ -57,8 +57,15 @@ class Program {
     std::string commandLine = "\"" + exe + "\"";
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
-    started_ = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(),
-                              &startup, &process_) != FALSE;
+    // Under a busy Wine the start of a process is now and then refused; a
+    // second attempt a moment later goes through. What is tested is the
+    // window, not the emulator's process start.
+    for (int attempt = 0; attempt < 3 && !started_; ++attempt) {
+      if (attempt > 0) Sleep(500);
+      started_ = CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                folder.c_str(), &startup, &process_) != FALSE;
+      if (!started_) startError_ = GetLastError();
+    }
   }
   ~Program() {
     if (!started_) return;
@@ -71,6 +78,8 @@ class Program {
   Program& operator=(const Program&) = delete;
 
   bool started() const { return started_; }
+  // Why the last attempt to start failed (GetLastError).
+  DWORD startError() const { return startError_; }
 
   // Waits for the program to end; its exit status, or STILL_ACTIVE.
   DWORD ExitCode() {
@@ -150,6 +159,7 @@ class Program {
   testsupport::ScopedEnvironment profile_;
   PROCESS_INFORMATION process_ = {};
   bool started_ = false;
+  DWORD startError_ = 0;
   HWND form_ = nullptr;
 };
 
@@ -168,7 +178,7 @@ class Win32Window : public ::testing::Test {
 
   std::unique_ptr<Program> Start(const std::string& profile) {
     auto program = std::make_unique<Program>(scratch_.path().string(), profile);
-    EXPECT_TRUE(program->started());
+    EXPECT_TRUE(program->started()) << "cardtest.exe did not start, error " << program->startError();
     EXPECT_NE(program->WaitForForm(), nullptr) << "the window did not appear";
     return program;
   }
