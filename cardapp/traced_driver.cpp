@@ -1,6 +1,7 @@
 #include "traced_driver.h"
 
 #include <array>
+#include <cstdarg>
 #include <cstdio>
 
 #include "trace.h"
@@ -23,8 +24,17 @@ class Timed {
   int64_t start_;
 };
 
-void Call(const char* text, int32_t result, const Timed& timed) {
-  if (trace::On(trace::kCalls)) trace::Line("call %s = %d (%lld us)", text, static_cast<int>(result), timed.elapsed());
+// One line per call: the entry point with its arguments (printf-style), its
+// result and its time. Nothing is formatted unless calls are traced.
+void Call(int32_t result, const Timed& timed, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void Call(int32_t result, const Timed& timed, const char* format, ...) {
+  if (!trace::On(trace::kCalls)) return;
+  Text text = {};
+  va_list arguments;
+  va_start(arguments, format);
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  va_end(arguments);
+  trace::Line("call %s = %d (%lld us)", text.data(), static_cast<int>(result), timed.elapsed());
 }
 
 // Only lengths and status words: the bodies carry PSAM data, cryptograms and
@@ -47,63 +57,49 @@ void Exchange(const char* where, const uint8_t* command, int32_t length, const u
 int32_t CARD_CALL Init() {
   Timed t;
   const int32_t r = g_driver.init();
-  Call("Reader_Init()", r, t);
+  Call(r, t, "Reader_Init()");
   return r;
 }
 
 int32_t CARD_CALL Exit(int32_t handle) {
   Timed t;
   const int32_t r = g_driver.exit(handle);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_Exit(%d)", static_cast<int>(handle));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_Exit(%d)", static_cast<int>(handle));
   return r;
 }
 
 int32_t CARD_CALL SearchCard(int32_t handle, int32_t mode, int32_t* serial) {
   Timed t;
   const int32_t r = g_driver.searchCard(handle, mode, serial);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_SearchCard(%d, %d, serial[4 bytes])", static_cast<int>(handle),
-                static_cast<int>(mode));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_SearchCard(%d, %d, serial[4 bytes])", static_cast<int>(handle), static_cast<int>(mode));
   return r;
 }
 
 int32_t CARD_CALL Reset(int32_t handle, int32_t value) {
   Timed t;
   const int32_t r = g_driver.reset(handle, value);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_Reset(%d, %d)", static_cast<int>(handle), static_cast<int>(value));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_Reset(%d, %d)", static_cast<int>(handle), static_cast<int>(value));
   return r;
 }
 
 int32_t CARD_CALL ProReset(int32_t handle, uint8_t* answer) {
   Timed t;
   const int32_t r = g_driver.proReset(handle, answer);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_ProReset(%d, answer)", static_cast<int>(handle));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_ProReset(%d, answer)", static_cast<int>(handle));
   return r;
 }
 
 int32_t CARD_CALL ProHalt(int32_t handle) {
   Timed t;
   const int32_t r = g_driver.proHalt(handle);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_ProHalt(%d)", static_cast<int>(handle));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_ProHalt(%d)", static_cast<int>(handle));
   return r;
 }
 
 int32_t CARD_CALL ProCpuCommand(int32_t handle, uint8_t* command, int32_t length, uint8_t* response) {
   Timed t;
   const int32_t r = g_driver.proCpuCommand(handle, command, length, response);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_ProCpuCommand(%d, command, %d, response)",
-                static_cast<int>(handle), static_cast<int>(length));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_ProCpuCommand(%d, command, %d, response)", static_cast<int>(handle), static_cast<int>(length));
   Exchange("card", command, length, response, r, t);
   return r;
 }
@@ -111,20 +107,15 @@ int32_t CARD_CALL ProCpuCommand(int32_t handle, uint8_t* command, int32_t length
 int32_t CARD_CALL CpuReset(int32_t handle, int32_t slot, uint8_t* answer) {
   Timed t;
   const int32_t r = g_driver.cpuReset(handle, slot, answer);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_CpuReset(%d, %d, answer)", static_cast<int>(handle),
-                static_cast<int>(slot));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_CpuReset(%d, %d, answer)", static_cast<int>(handle), static_cast<int>(slot));
   return r;
 }
 
 int32_t CARD_CALL CpuApdu(int32_t handle, int32_t slot, int32_t length, uint8_t* command, uint8_t* response) {
   Timed t;
   const int32_t r = g_driver.cpuApdu(handle, slot, length, command, response);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_CpuApdu(%d, %d, %d, command, response)", static_cast<int>(handle),
-                static_cast<int>(slot), static_cast<int>(length));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_CpuApdu(%d, %d, %d, command, response)",
+        static_cast<int>(handle), static_cast<int>(slot), static_cast<int>(length));
   Exchange("psam", command, length, response, r, t);
   return r;
 }
@@ -132,30 +123,22 @@ int32_t CARD_CALL CpuApdu(int32_t handle, int32_t slot, int32_t length, uint8_t*
 int32_t CARD_CALL RemoveCard(int32_t handle, int32_t slot) {
   Timed t;
   const int32_t r = g_driver.removeCard(handle, slot);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_RemoveCard(%d, %d)", static_cast<int>(handle),
-                static_cast<int>(slot));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_RemoveCard(%d, %d)", static_cast<int>(handle), static_cast<int>(slot));
   return r;
 }
 
 int32_t CARD_CALL SetCpuPara(int32_t handle, int32_t slot, int32_t unused, int32_t parameter) {
   Timed t;
   const int32_t r = g_driver.setCpuPara(handle, slot, unused, parameter);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_SetCpuPara(%d, %d, %d, %d)", static_cast<int>(handle),
-                static_cast<int>(slot), static_cast<int>(unused), static_cast<int>(parameter));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_SetCpuPara(%d, %d, %d, %d)",
+        static_cast<int>(handle), static_cast<int>(slot), static_cast<int>(unused), static_cast<int>(parameter));
   return r;
 }
 
 int32_t CARD_CALL GetQrInfo(int32_t handle, int32_t scanParam, char* qrText) {
   Timed t;
   const int32_t r = g_driver.getQrInfo(handle, scanParam, qrText);
-  Text text = {};
-  std::snprintf(text.data(), text.size(), "Reader_GetQrInfo(%d, %d, text)", static_cast<int>(handle),
-                static_cast<int>(scanParam));
-  Call(text.data(), r, t);
+  Call(r, t, "Reader_GetQrInfo(%d, %d, text)", static_cast<int>(handle), static_cast<int>(scanParam));
   return r;
 }
 
@@ -163,7 +146,7 @@ int32_t CARD_CALL Config(int32_t n1, int32_t n2, int32_t n3, const char* t1, con
                          const char* t3, int32_t n5) {
   Timed t;
   const int32_t r = g_driver.config(n1, n2, n3, t1, t2, n4, t3, n5);
-  Call("Reader_Config(handshake)", r, t);
+  Call(r, t, "Reader_Config(handshake)");
   return r;
 }
 
