@@ -22,6 +22,7 @@
 
 #include "fake_driver_control.h"
 #include "fuzz_check.h"
+#include "fuzz_symbols.h"
 #include "listed_codes.h"
 #include "library.h"
 
@@ -66,15 +67,7 @@ Library g_lib;
 // last Reader_Init returned, 0 after a successful Reader_Exit.
 int32_t g_session = 0;
 
-template <typename Fn>
-Fn Find(plat::LibraryHandle library, const char* name) {
-  void* symbol = plat::LookupSymbol(library, name);
-  if (symbol == nullptr) {
-    std::fprintf(stderr, "fuzz set-up: %s not found\n", name);
-    std::exit(1);
-  }
-  return reinterpret_cast<Fn>(symbol);
-}
+using fuzzing::Find;
 
 int32_t ListedNegative(FuzzedDataProvider& in) {
   if (in.ConsumeBool()) return kDriverCodes[in.ConsumeIntegralInRange<size_t>(0, std::size(kDriverCodes) - 1)];

@@ -20,6 +20,7 @@
 
 #include "fake_device_script.h"
 #include "fuzz_check.h"
+#include "fuzz_symbols.h"
 #include "listed_codes.h"
 #include "library.h"
 #include "readerdrv_exports.h"
@@ -29,15 +30,7 @@ namespace {
 plat::LibraryHandle g_driver;
 plat::LibraryHandle g_script;
 
-template <typename Fn>
-Fn Find(plat::LibraryHandle library, const char* name) {
-  void* symbol = plat::LookupSymbol(library, name);
-  if (symbol == nullptr) {
-    std::fprintf(stderr, "fuzz set-up: %s not found\n", name);
-    std::exit(1);
-  }
-  return reinterpret_cast<Fn>(symbol);
-}
+using fuzzing::Find;
 #define DRIVER(name) Find<decltype(&name)>(g_driver, #name)
 
 constexpr int kMostAnswers = 48;
