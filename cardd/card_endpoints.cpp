@@ -5,10 +5,6 @@
 #include "holder_line.h"
 #include "text.h"
 
-#ifndef CARDD_VERSION
-#define CARDD_VERSION "0.0.0"
-#endif
-
 namespace cardd {
 namespace {
 

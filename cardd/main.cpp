@@ -16,10 +16,6 @@
 #include "request_log.h"
 #include "service_config.h"
 
-#ifndef CARDD_VERSION
-#define CARDD_VERSION "0.0.0"
-#endif
-
 namespace {
 
 int Usage(FILE* out, int status) {
