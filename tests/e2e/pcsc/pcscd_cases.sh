@@ -53,8 +53,9 @@ read_case() {
   local name=$1 lines=${2-$named_readers} status=0 started=$SECONDS
   mkdir -p "$work/$name"
   config "$lines" >"$work/$name/CardReader_QK.INI"
+  # A read that hangs is a failure of its own (status 124), not the test's end.
   (cd "$work/$name" && env -u CARD_DEVICE_BACKEND -u CARD_SIM_PROFILE -u CARD_TRACE \
-    "${cardread[@]}" >"$work/out" 2>"$work/err") || status=$?
+    timeout -k 5 60 "${cardread[@]}" >"$work/out" 2>"$work/err") || status=$?
   echo "== $name"
   echo "profile ${profile:-none}"
   echo "status $status"
