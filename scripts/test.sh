@@ -16,7 +16,9 @@ failed() {
   exit "$status"
 }
 
+step "setting up (scripts/setup.sh: packages and locale; about 4 minutes on a fresh machine)"
 bash scripts/setup.sh
+step_done
 
 # Minutes on a 2-core machine, the first time; a rebuild takes seconds.
 declare -A build_time=([linux]="about 3 minutes" [linux-release]="about 2 minutes" [win32]="about 2 minutes" [win64]="about 2 minutes")
@@ -101,3 +103,5 @@ step_done
 step "running each fuzz target for 15 s"
 ctest --preset fuzz 2>&1 | condensed "fuzz" || failed "the fuzz runs"
 step_done
+
+steps_summary
