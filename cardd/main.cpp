@@ -11,6 +11,7 @@
 
 #include "card_endpoints.h"
 #include "card_library.h"
+#include "config_file.h"
 #include "http_server.h"
 #include "request_handler.h"
 #include "request_log.h"
@@ -23,7 +24,7 @@ int Usage(FILE* out, int status) {
                "usage: cardd [--config FILE]\n"
                "Serves the card on http://127.0.0.1:<port>/v1/card to the web origins listed in\n"
                "section [%s] of FILE (default: .\\%s, else the one in the Windows directory).\n",
-               cardd::kConfigSection, cardd::kConfigFileName);
+               cardd::kConfigSection, common::kConfigFileBaseName);
   return status;
 }
 
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
   cardd::CardLibrary library;
   if (!library.loaded()) {
     std::fprintf(stderr, "cardd: %s could not be loaded (is its driver named in .\\%s?)\n",
-                 cardd::CardLibraryFileName(), cardd::kConfigFileName);
+                 cardd::CardLibraryFileName(), common::kConfigFileBaseName);
     return 1;
   }
 
