@@ -13,6 +13,7 @@
 #include "card_library.h"
 #include "config_file.h"
 #include "http_server.h"
+#include "library_names.h"
 #include "request_handler.h"
 #include "request_log.h"
 #include "service_config.h"
@@ -57,10 +58,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cardd: %s\n", error.c_str());
     return 1;
   }
-  cardd::CardLibrary library;
+  const common::CardLibrary library;
   if (!library.loaded()) {
     std::fprintf(stderr, "cardd: %s could not be loaded (is its driver named in .\\%s?)\n",
-                 cardd::CardLibraryFileName(), common::kConfigFileBaseName);
+                 plat::CardLibraryFileName(), common::kConfigFileBaseName);
     return 1;
   }
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "card_library.h"
 #include "config_file.h"
+#include "library_names.h"
 #include "profile_file.h"
 
 namespace cardread {
@@ -45,10 +45,10 @@ std::string LoadFailureHint(const Configuration& configuration) {
   if (configuration.path.empty()) {
     return "cardread: no CardReader_QK.INI names the driver (looked in " + FolderText(ConfigCopy::CurrentDirectory) +
            " and " + FolderText(ConfigCopy::WindowsDirectory) + "): give one with [dllname_config] dllname=" +
-           DriverFileName() + ", or use --config FILE";
+           plat::DriverFileName() + ", or use --config FILE";
   }
   return "cardread: configuration " + configuration.path + " names the driver '" + configuration.driver +
-         "': check that this file exists (a bare name is looked for beside " + CardLibraryFileName() +
+         "': check that this file exists (a bare name is looked for beside " + plat::CardLibraryFileName() +
          "), that the device libraries lie beside it, and that it is the driver built with the card library";
 }
 

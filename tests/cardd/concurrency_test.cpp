@@ -114,7 +114,7 @@ struct SlowLibrary {
 };
 
 TEST(Concurrency, RequestDuringARunningReadWaitsThenHearsBusy) {
-  cardd::CardCalls slow;
+  common::CardCalls slow;
   slow.readCardInfo = &SlowLibrary::ReadCardInfo;
   slow.getQrInfo = &SlowLibrary::GetQrInfo;
   slow.getErrMessage = &SlowLibrary::GetErrMessage;
