@@ -21,10 +21,11 @@ class CardEndpoints {
  public:
   CardEndpoints(const common::CardCalls& calls, std::chrono::milliseconds busyWait) : calls_(calls), busyWait_(busyWait) {}
 
-  // {"code": 0, "card_number": ..., "name": ..., "id_number": ..., "id_type": ...,
-  //  "sex": ..., "contact_card_number": ...} or {"code": c, "message": ...}
+  // {"code": 0, "card_number": ..., "holder_name": ..., "identity_number": ...,
+  //  "identity_type": ..., "sex": ..., "contact_card_number": ...} or
+  //  {"code": c, "message": ...} (answer_names.h, holder_line.h)
   Reply ReadCard();
-  // {"code": 0, "text": ...} or {"code": c, "message": ...}
+  // {"code": 0, "qr_text": ...} or {"code": c, "message": ...}
   Reply ReadQrCode(int32_t scanParam);
   // {"code": c, "message": ...}; needs no gate, the call keeps no state.
   Reply Message(int32_t code) const;

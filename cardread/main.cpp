@@ -3,6 +3,7 @@
 // UTF-8, as labelled lines or as JSON, with an exit status that tells scripts
 // what kind of outcome it was. See UsageText() for the options.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "card_library.h"
@@ -35,8 +36,8 @@ int ReadCard(const CardCalls& card, bool json) {
   char info[500] = {};
   const int32_t result = card.readCardInfo(info);
   if (result != 0) return Failed(card, result, json);
-  PrintHolder(info, json);
-  return kExitRead;
+  // A line that does not split breaks the library's promise: a library error.
+  return PrintHolder(std::string_view(info, strnlen(info, sizeof info)), json) ? kExitRead : kExitReaderError;
 }
 
 int ReadQrCode(const CardCalls& card, bool json) {

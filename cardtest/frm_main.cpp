@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
+#include "holder_line.h"
 #include "result_code_text.h"
-#include "split_field.h"
 
 namespace cardtest {
 
@@ -68,9 +68,15 @@ void TForm1::ReadCard() {
     return;
   }
   info.back() = '\0';
-  const std::string_view line(info.data());
+  common::HolderFields fields;
+  if (!common::SplitHolderLine(info.data(), &fields)) {
+    // Shifted fields would put a number in the name's box: refused, and the
+    // boxes keep what they hold.
+    ShowError(common::kBadHolderLineMessage);
+    return;
+  }
   for (std::size_t i = 0; i < kHolderEdits.size(); ++i) {
-    widgets_.SetText(kHolderEdits[i], SplitField(line, "|", static_cast<int>(i + 1)).c_str());
+    widgets_.SetText(kHolderEdits[i], std::string(fields[i]).c_str());
   }
 }
 
@@ -98,7 +104,11 @@ void TForm1::ShowFailure(int32_t code) {
   std::array<char, kMessageBufferSize> message{};
   card_.getErrMessage(code, message.data());
   message.back() = '\0';
-  const std::string text = std::string("错误信息：") + message.data();
+  ShowError(message.data());
+}
+
+void TForm1::ShowError(const char* message) {
+  const std::string text = std::string("错误信息：") + message;
   widgets_.ShowInformation(text.c_str(), "错误");
 }
 

@@ -12,14 +12,13 @@ bool SplitHolderLine(std::string_view line, HolderFields* fields) {
       i += 2;
       continue;
     }
-    if (byte == '|') {
+    if (byte == kHolderSeparator) {
       if (count == kHolderFieldCount) return false;
       (*fields)[count++] = line.substr(start, i - start);
       start = i + 1;
     }
     ++i;
   }
-  if (start < line.size() && count < kHolderFieldCount) (*fields)[count] = line.substr(start);
   return count == kHolderFieldCount && start == line.size();
 }
 
