@@ -75,18 +75,23 @@ TEST(CardEndpoint, NoCardGivesTheCodeAndItsMessage) {
   EXPECT_FALSE(service.FindLogLine({"POST /v1/card", "status=200", "code=-200006"}).empty());
 }
 
-// 億 is 83 7C in GBK: its second byte is '|', the line's own separator.
-TEST(CardEndpoint, NameWhoseSecondByteIsTheSeparatorStaysWhole) {
-  testsupport::ScratchDirectory profiles;
+// The open sample card with another holder name (UTF-8), written into the
+// scratch folder; returns the profile's path.
+std::string OpenCardNamed(const testsupport::ScratchDirectory& profiles, const std::string& holderName) {
   std::ifstream sample(SampleProfile("city-card-open.json"), std::ios::binary);
   std::string json((std::istreambuf_iterator<char>(sample)), {});
   const std::string name = "\"name\": \"李明\"";
-  ASSERT_NE(json.find(name), std::string::npos);
-  json.replace(json.find(name), name.size(), "\"name\": \"王億\"");
-  profiles.WriteLocal("separator-name.json", json);
-  const std::string path = (profiles.path() / "separator-name.json").string();
+  const size_t at = json.find(name);
+  EXPECT_NE(at, std::string::npos) << "the sample's holder name";
+  if (at != std::string::npos) json.replace(at, name.size(), "\"name\": \"" + holderName + "\"");
+  profiles.WriteLocal("named.json", json);
+  return (profiles.path() / "named.json").string();
+}
 
-  CardService service(path, AppOnly());
+// 億 is 83 7C in GBK: its second byte is '|', the line's own separator.
+TEST(CardEndpoint, NameWhoseSecondByteIsTheSeparatorStaysWhole) {
+  testsupport::ScratchDirectory profiles;
+  CardService service(OpenCardNamed(profiles, "王億"), AppOnly());
   const Json card = Post(service, "/v1/card");
   EXPECT_EQ(card["code"], 0);
   EXPECT_EQ(card["holder_name"], "王億");
@@ -97,14 +102,7 @@ TEST(CardEndpoint, NameWhoseSecondByteIsTheSeparatorStaysWhole) {
 // separator named, never answered with shifted fields.
 TEST(CardEndpoint, LineThatDoesNotSplitIsRefused) {
   testsupport::ScratchDirectory profiles;
-  std::ifstream sample(SampleProfile("city-card-open.json"), std::ios::binary);
-  std::string json((std::istreambuf_iterator<char>(sample)), {});
-  const std::string name = "\"name\": \"李明\"";
-  ASSERT_NE(json.find(name), std::string::npos);
-  json.replace(json.find(name), name.size(), "\"name\": \"李|明\"");
-  profiles.WriteLocal("separator-in-name.json", json);
-
-  CardService service((profiles.path() / "separator-in-name.json").string(), AppOnly());
+  CardService service(OpenCardNamed(profiles, "李|明"), AppOnly());
   const auto reply = Exchange(service.port(), Request("POST", "/v1/card", service.port(), kApp));
   EXPECT_EQ(reply.status, 502);
   EXPECT_EQ(Json::parse(reply.body, nullptr, false),
