@@ -45,8 +45,8 @@ constexpr int32_t kRefused = 0x0005;        // the card or module refused (wrong
 constexpr int32_t kInjectedFault = 0x0006;  // a fault that the profile asked for
 constexpr int32_t kTimedOut = 0x0007;
 constexpr int32_t kCancelled = 0x0008;
-constexpr int32_t kNotSupported = 0x00FE;   // an operation the backend does not support
-constexpr int32_t kStandInFailure = 0x00FF; // a call the stand-in itself could not carry out
+constexpr int32_t kNotSupported = 0x00FE;    // an operation the backend does not support
+constexpr int32_t kStandInFailure = 0x00FF;  // a call the stand-in itself could not carry out
 }  // namespace status
 
 // What the opens answer when they fail.
