@@ -5,6 +5,7 @@
 
 #include "holder_line.h"
 #include "result_code_text.h"
+#include "split_field.h"
 
 namespace cardtest {
 
@@ -68,15 +69,14 @@ void TForm1::ReadCard() {
     return;
   }
   info.back() = '\0';
-  common::HolderFields fields;
-  if (!common::SplitHolderLine(info.data(), &fields)) {
-    // Shifted fields would put a number in the name's box: refused, and the
-    // boxes keep what they hold.
-    ShowError(common::kBadHolderLineMessage);
-    return;
-  }
+  // The window shows whatever the line holds, field k in box k: a line of
+  // fewer fields leaves the last boxes empty, a seventh field is not shown.
+  // cardread and cardd refuse such a line instead; the counter's window keeps
+  // the behaviour its staff know.
+  const std::string_view line(info.data());
+  const char separator[] = {common::kHolderSeparator, '\0'};
   for (std::size_t i = 0; i < kHolderEdits.size(); ++i) {
-    widgets_.SetText(kHolderEdits[i], std::string(fields[i]).c_str());
+    widgets_.SetText(kHolderEdits[i], SplitField(line, separator, static_cast<int>(i + 1)).c_str());
   }
 }
 
@@ -104,11 +104,7 @@ void TForm1::ShowFailure(int32_t code) {
   std::array<char, kMessageBufferSize> message{};
   card_.getErrMessage(code, message.data());
   message.back() = '\0';
-  ShowError(message.data());
-}
-
-void TForm1::ShowError(const char* message) {
-  const std::string text = std::string("错误信息：") + message;
+  const std::string text = std::string("错误信息：") + message.data();
   widgets_.ShowInformation(text.c_str(), "错误");
 }
 

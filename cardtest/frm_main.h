@@ -46,8 +46,6 @@ class TForm1 {
   void LookUpMessage();
   void ReadQrCode();
   void ShowFailure(int32_t code);
-  // The message box of a failure: "错误信息：" and the message (GBK).
-  void ShowError(const char* message);
 
   FormWidgets& widgets_;
   common::CardCalls card_;

@@ -36,6 +36,13 @@ constexpr char kBadHolderLineMessage[] = "持卡人信息应为六个以“|”�
 
 using HolderFields = std::array<std::string_view, kHolderFieldCount>;
 
+// A GBK lead byte begins a two-byte character and takes the next byte with it,
+// whatever that byte is ('|' included).
+constexpr bool IsGbkLeadByte(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x81 && byte <= 0xFE;
+}
+
 // The second byte of a GBK character may be '|' (0x7C), so the line is walked
 // character by character rather than searched for the byte. False unless the
 // line holds exactly six fields, each ended by '|'.
