@@ -3,17 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "device_status.h"
+#include "device_contract.h"
 
 namespace device {
 namespace pcsc {
 namespace {
 
-namespace status = cardsim::status;
+namespace status = devops::status;
 
 constexpr uint8_t kGetUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
-constexpr size_t kBlockSize = 16;
-constexpr size_t kKeySize = 6;
 
 // The device status that stands for a PC/SC result.
 int32_t StatusOf(Result result) {
@@ -117,14 +115,14 @@ void PcscBackend::EndSession() {
 }
 
 int32_t PcscBackend::DevOpen(int32_t, int32_t) {
-  if (!HasOpenHandles() && !StartSession()) return kOpenFailure;
+  if (!HasOpenHandles() && !StartSession()) return devops::kOpenRefused;
   for (int32_t& h : handles_) {
     if (h != 0) continue;
     lastHandle_ = lastHandle_ >= 0x7FFF ? 1 : lastHandle_ + 1;
     h = lastHandle_;
     return h;
   }
-  return kOpenFailure;
+  return devops::kOpenRefused;
 }
 
 int32_t PcscBackend::DevClose(int32_t handle) {
@@ -136,21 +134,21 @@ int32_t PcscBackend::DevClose(int32_t handle) {
 }
 
 void PcscBackend::ReadSerial(uint8_t* serial) {
-  std::memset(serial, 0, kSerialCapacity);
+  std::memset(serial, 0, devops::kSerialSize);
   uint8_t answer[16];
   size_t n = 0;
   // Readers that do not know the command answer with an error status word.
   if (card_.Exchange(kGetUid, sizeof kGetUid, answer, sizeof answer, &n) != kSuccess) return;
   if (n < 2 || answer[n - 2] != 0x90 || answer[n - 1] != 0x00) return;
   n -= 2;
-  std::memcpy(serial, answer, n < kSerialCapacity ? n : kSerialCapacity);
+  std::memcpy(serial, answer, n < devops::kSerialSize ? n : devops::kSerialSize);
 }
 
 int32_t PcscBackend::RfActivate(int32_t handle, int32_t, uint8_t* serial, uint8_t* answer, uint8_t* answerLength) {
   if (!Open(handle)) return status::kNoDevice;
   if (serial == nullptr || answer == nullptr || answerLength == nullptr) return status::kBadArgument;
   size_t n = 0;
-  Result r = card_.Activate(false, answer, kAnswerToResetCapacity, &n);
+  Result r = card_.Activate(false, answer, devops::kAnswerToResetSize, &n);
   if (r != kSuccess) return StatusOf(r);
   ReadSerial(serial);
   if (!card_.Connected()) return status::kNoCard;
@@ -163,7 +161,7 @@ int32_t PcscBackend::RfFind(int32_t handle, int32_t, uint8_t* serial) {
   if (serial == nullptr) return status::kBadArgument;
   if (!card_.Connected()) {
     // PC/SC knows no search short of connecting to the card.
-    uint8_t atr[kAnswerToResetCapacity];
+    uint8_t atr[devops::kAnswerToResetSize];
     size_t n = 0;
     Result r = card_.Activate(false, atr, sizeof atr, &n);
     if (r != kSuccess) return StatusOf(r);
@@ -177,7 +175,7 @@ int32_t PcscBackend::Exchange(CardChannel& channel, const uint8_t* command, int3
   if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0)
     return status::kBadArgument;
   size_t n = 0;
-  Result r = channel.Exchange(command, static_cast<size_t>(commandLength), response, kResponseCapacity, &n);
+  Result r = channel.Exchange(command, static_cast<size_t>(commandLength), response, devops::kResponseSize, &n);
   *responseLength = static_cast<uint16_t>(n);
   return StatusOf(r);
 }
@@ -212,7 +210,7 @@ int32_t PcscBackend::SamReset(int32_t handle, int32_t slot, int32_t, uint8_t* an
   CardChannel* channel = Slot(slot);
   if (channel == nullptr || answer == nullptr || answerLength == nullptr) return status::kBadArgument;
   size_t n = 0;
-  Result r = channel->Activate(false, answer, kAnswerToResetCapacity, &n);
+  Result r = channel->Activate(false, answer, devops::kAnswerToResetSize, &n);
   if (r != kSuccess) return StatusOf(r);
   *answerLength = static_cast<uint8_t>(n);
   return status::kOk;
@@ -235,7 +233,7 @@ int32_t PcscBackend::SamRelease(int32_t handle, int32_t slot) {
 }
 
 int32_t PcscBackend::StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity) {
-  uint8_t answer[kBlockSize + 2];
+  uint8_t answer[devops::kBlockSize + 2];
   size_t n = 0;
   Result r = card_.Exchange(command, length, answer, sizeof answer, &n);
   if (r != kSuccess) return StatusOf(r);
@@ -248,8 +246,8 @@ int32_t PcscBackend::M1Authenticate(int32_t handle, int32_t keyType, int32_t blo
   if (!Open(handle)) return status::kNoDevice;
   if (key == nullptr || (keyType != 0 && keyType != 1) || block < 0 || block > 0xFF) return status::kBadArgument;
   // The key goes into the reader's volatile key 0, which then opens the block's sector.
-  uint8_t load[5 + kKeySize] = {0xFF, 0x82, 0x00, 0x00, kKeySize};
-  std::memcpy(load + 5, key, kKeySize);
+  uint8_t load[5 + devops::kSectorKeySize] = {0xFF, 0x82, 0x00, 0x00, devops::kSectorKeySize};
+  std::memcpy(load + 5, key, devops::kSectorKeySize);
   int32_t s = StorageCommand(load, sizeof load, nullptr, 0);
   volatile uint8_t* wipe = load;  // a wipe the compiler keeps
   for (size_t i = 0; i < sizeof load; ++i) wipe[i] = 0;
@@ -262,15 +260,15 @@ int32_t PcscBackend::M1Authenticate(int32_t handle, int32_t keyType, int32_t blo
 int32_t PcscBackend::M1Read(int32_t handle, int32_t block, uint8_t* data) {
   if (!Open(handle)) return status::kNoDevice;
   if (data == nullptr || block < 0 || block > 0xFF) return status::kBadArgument;
-  const uint8_t read[] = {0xFF, 0xB0, 0x00, static_cast<uint8_t>(block), kBlockSize};
-  return StorageCommand(read, sizeof read, data, kBlockSize);
+  const uint8_t read[] = {0xFF, 0xB0, 0x00, static_cast<uint8_t>(block), devops::kBlockSize};
+  return StorageCommand(read, sizeof read, data, devops::kBlockSize);
 }
 
 int32_t PcscBackend::M1Write(int32_t handle, int32_t block, const uint8_t* data) {
   if (!Open(handle)) return status::kNoDevice;
   if (data == nullptr || block < 0 || block > 0xFF) return status::kBadArgument;
-  uint8_t update[5 + kBlockSize] = {0xFF, 0xD6, 0x00, static_cast<uint8_t>(block), kBlockSize};
-  std::memcpy(update + 5, data, kBlockSize);
+  uint8_t update[5 + devops::kBlockSize] = {0xFF, 0xD6, 0x00, static_cast<uint8_t>(block), devops::kBlockSize};
+  std::memcpy(update + 5, data, devops::kBlockSize);
   return StorageCommand(update, sizeof update, nullptr, 0);
 }
 
