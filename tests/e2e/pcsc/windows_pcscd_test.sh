@@ -7,7 +7,9 @@
 # the same standard output byte for byte and the same messages. So that the
 # two cannot agree on a failure, the Linux reads are held to what the
 # simulator in process gives (the line of every sample, the code of the card
-# taken away) and the faults to their codes.
+# taken away) and the faults to their codes. Windows ends each line with
+# CR LF, as its text output does: the lines are compared without the CR, and
+# every line of Windows must have it.
 #
 #   windows_pcscd_test.sh WINDOWS_BIN LINUX_BIN
 #
@@ -67,6 +69,14 @@ in_process() {
   printf '[dllname_config]\ndllname=libreaderdrv.so\n[reader_config]\npsamid=1\nsipsamid=1\n' >"$folder/CardReader_QK.INI"
   (cd "$folder" && CARD_DEVICE_BACKEND=simulator CARD_SIM_PROFILE=$1 "$linux_bin/cardread" 2>/dev/null) || true
 }
+
+while IFS= read -r line; do
+  [[ $line == *$'\r' ]] || fail "a line of Windows' output does not end with CR LF: $line"
+done < <(for name in $(sed -n 's/^== //p' "$work/windows.txt"); do
+  case_part "$work/windows.txt" "$name" stdout
+  case_part "$work/windows.txt" "$name" stderr
+done)
+sed -i 's/\r$//' "$work/windows.txt"
 
 cases=$(sed -n 's/^== //p' "$work/linux.txt")
 [[ $(sed -n 's/^== //p' "$work/windows.txt") == "$cases" ]] ||
