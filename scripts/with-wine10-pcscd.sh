@@ -49,26 +49,9 @@ mount --bind /run "$root/run"
 mount --bind /tmp "$root/tmp"
 mount --bind "$checkout" "$root$checkout"
 
-mkdir -p "$work/reader.conf.d"
-cat >"$work/reader.conf.d/vpcd" <<CONF
-FRIENDLYNAME "Virtual PCD"
-DEVICENAME   /dev/null:0x8C7B
-LIBPATH      /usr/lib/pcsc/drivers/serial/libifdvpcd.so
-CHANNELID    0x8C7B
-CONF
-echo "with-wine10-pcscd.sh: starting trixie's pcscd with two virtual readers" >&2
-# No polkit daemon runs here to ask whether a client may connect.
-chroot "$root" pcscd --foreground --disable-polkit --config "$work/reader.conf.d" >"$work/pcscd.log" 2>&1 &
-pcscd_pid=$!
-for _ in $(seq 1 100); do
-  [[ -S /run/pcscd/pcscd.comm ]] && break
-  sleep 0.05
-done
-if [[ ! -S /run/pcscd/pcscd.comm ]]; then
-  echo "with-wine10-pcscd.sh: pcscd did not start:" >&2
-  cat "$work/pcscd.log" >&2
-  exit 1
-fi
+source "$here/vpcd-pcscd.sh"
+# No polkit daemon runs there to ask whether a client may connect.
+start_vpcd_pcscd with-wine10-pcscd.sh "$work" chroot "$root" pcscd --disable-polkit || exit 1
 
 # A persistent server in the Wine 10 prefix (made on first use, 10 to 30 s),
 # so that no program of the command pays Wine's start or prints its notes.
