@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds the presets linux, linux-release, win32 and
-# win64, and runs the tests of both targets and of the two packages, then the
-# test of overlapping calls under ThreadSanitizer (preset tsan) and each fuzz
-# target for 15 s (preset fuzz): a progress line at every tenth, then each
-# failure with its output and CTest's summary. Stops at the first preset
-# whose build or tests fail, with that status.
+# win64, and runs the tests of both targets (the i686 build under 32-bit Wine,
+# natively or emulated; the win64 build under Wine 8 and, for PC/SC, Wine 10)
+# and of the two packages, then the test of overlapping calls under
+# ThreadSanitizer (preset tsan) and each fuzz target for 15 s (preset fuzz): a
+# progress line at every tenth, then each failure with its output and CTest's
+# summary, and at the end every step's time. Stops at the first preset whose
+# build or tests fail, with that status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
