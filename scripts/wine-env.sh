@@ -15,14 +15,17 @@ wine_repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 if [[ ${BASH_SOURCE[0]} == "$0" && -n ${2:-} ]]; then CARD_WINE=$2; fi
 wine_kind=${CARD_WINE:-win64}
 case $wine_kind in
-  win64 | wine10)
-    [[ $wine_kind == win64 ]] && export WINEPREFIX=$wine_repo_root/build/wineprefix
-    [[ $wine_kind == wine10 ]] && export WINEPREFIX=$wine_repo_root/build/wineprefix-wine10
+  win64)
+    export WINEPREFIX=$wine_repo_root/build/wineprefix
     wine_loader=/usr/lib/wine/wine64
     ;;
   win32)
     export WINEPREFIX=$wine_repo_root/build/wineprefix-i686 WINEARCH=win32
     wine_loader=/usr/lib/wine/wine
+    ;;
+  wine10)
+    export WINEPREFIX=$wine_repo_root/build/wineprefix-wine10
+    wine_loader=/usr/lib/wine/wine64
     ;;
   *)
     echo "wine-env.sh: unknown kind of Wine '$wine_kind' (win64, win32 or wine10)" >&2
