@@ -4,7 +4,7 @@
 # sources, lists and an empty status of its own, and the packages are only
 # unpacked (dpkg-deb -x), never installed, so no maintainer script runs.
 #
-#   debs-cache.sh [--arch ARCH] [--suite SUITE]... [--no-deps] NAME PACKAGE...
+#   debs-cache.sh [--arch ARCH] [--suite SUITE]... [--no-deps] [--dpkg-database] NAME PACKAGE...
 #
 # ARCH defaults to this machine's; each --suite is a suite of the Debian
 # mirror (bookworm-updates, bookworm-backports...; default: bookworm,
@@ -13,6 +13,11 @@
 # build/cache/NAME-KEY, is keyed by the request (mirror, architecture, suites,
 # packages), so a second run finds it in a moment; it holds root/ (the files,
 # /lib, /bin and /sbin merged into /usr as on this machine) and versions.txt.
+# With --dpkg-database it also holds dpkg/, a dpkg database (DPKG_ADMINDIR)
+# in which the packages are installed and own their files where they lie in
+# root/, with their shlibs and symbols files: what dpkg-shlibdeps needs to
+# name the packages of the libraries that a program built against root/
+# uses. Those paths are absolute, so that folder's key holds the checkout's.
 # Prints the folder on the standard output; progress goes to the standard
 # error. CARD_DEBIAN_MIRROR and CARD_DEBIAN_SECURITY_MIRROR choose the mirrors.
 set -euo pipefail
@@ -21,11 +26,13 @@ root_dir=$(cd "$(dirname "$0")/.." && pwd)
 arch=$(dpkg --print-architecture)
 suites=()
 deps=1
+dpkg_database=0
 while (($#)); do
   case "$1" in
     --arch) arch=$2; shift 2 ;;
     --suite) suites+=("$2"); shift 2 ;;
     --no-deps) deps=0; shift ;;
+    --dpkg-database) dpkg_database=1; shift ;;
     -*) echo "debs-cache: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -47,7 +54,11 @@ for suite in "${suites[@]}"; do
   [[ $suite == *-security ]] && url=$security_mirror
   sources+="deb [arch=$arch signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $url $suite main"$'\n'
 done
-key=$(printf '%s\n' "layout 1" "$arch" "deps $deps" "$sources" "${packages[@]}" | sha256sum | cut -c1-12)
+request=("layout 1" "$arch" "deps $deps" "$sources" "${packages[@]}")
+if ((dpkg_database)); then
+  request+=("dpkg database in $root_dir")
+fi
+key=$(printf '%s\n' "${request[@]}" | sha256sum | cut -c1-12)
 cache=$root_dir/build/cache/$name-$key
 if [[ -f $cache/complete ]]; then
   echo "$cache"
@@ -111,6 +122,41 @@ for dir in bin sbin lib lib32 lib64 libx32; do
   fi
 done
 sort -o "$cache/versions.txt" "$cache/versions.txt"
+
+# record_installed DEB: the package as installed in dpkg/: its control
+# paragraph in status, its files (where they lie after the merge above) in
+# info/NAME.list, its shlibs and symbols files beside. NAME carries the
+# architecture for Multi-Arch: same packages, as dpkg names them.
+record_installed() {
+  local deb=$1 db=$cache/dpkg control name
+  control=$(mktemp -d "$cache/control.XXXXXX")
+  dpkg-deb -e "$deb" "$control"
+  field() { sed -n "s/^$1: //p" "$control/control"; }
+  name=$(field Package)
+  if [[ $(field Multi-Arch) == same ]]; then
+    name+=:$(field Architecture)
+  fi
+  { cat "$control/control"; echo "Status: install ok installed"; echo; } >>"$db/status"
+  dpkg-deb --fsys-tarfile "$deb" | tar -t |
+    sed -E -e 's|^\./?|/|' -e 's|(.)/$|\1|' -e 's#^/(bin|sbin|lib|lib32|lib64|libx32)(/|$)#/usr/\1\2#' \
+      -e "s|^/|$cache/root/|" -e 's|/$||' >"$db/info/$name.list"
+  for file in shlibs symbols; do
+    if [[ -f $control/$file ]]; then
+      cp "$control/$file" "$db/info/$name.$file"
+    fi
+  done
+  rm -rf "$control"
+}
+if ((dpkg_database)); then
+  say "recording them in a dpkg database"
+  mkdir -p "$cache/dpkg/info" "$cache/dpkg/updates"
+  # Architecture-qualified file names in info/ (dpkg's layout 1).
+  echo 1 >"$cache/dpkg/info/format"
+  echo "$arch" >"$cache/dpkg/arch"
+  for deb in "${debs[@]}"; do
+    record_installed "$deb"
+  done
+fi
 # The lists and archives are not needed again: the key names what they held.
 rm -rf "$apt_dir"
 touch "$cache/complete"

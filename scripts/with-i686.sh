@@ -15,10 +15,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# qemu-user of bookworm-backports: version 10 follows Wine's address hints
-# (bookworm's 7.2 takes a minute or more for each Wine process).
-qemu_cache() { bash "$here/debs-cache.sh" --suite bookworm-backports --no-deps qemu-user qemu-user; }
-
 # The i386 files laid over /usr: 32-bit Wine of the 64-bit Wine's version.
 wine32_root() {
   local wine_version cache
@@ -50,7 +46,7 @@ if [[ "${CARD_I686_NAMESPACE:-}" != "inside" ]]; then
   command -v unshare >/dev/null || { echo "with-i686.sh: unshare (util-linux) is missing" >&2; exit 1; }
   export CARD_I686_NAMESPACE=inside CARD_I686=${way%% *} CARD_I686_QEMU="" CARD_I686_ROOT=""
   if [[ $CARD_I686 == emulated ]]; then
-    CARD_I686_QEMU=$(qemu_cache)/root/usr/bin/qemu-i386
+    CARD_I686_QEMU=$(bash "$here/qemu-user.sh" i386)
   fi
   ((probe_only)) || CARD_I686_ROOT=$(wine32_root)
   if [[ $CARD_I686 == emulated ]]; then
