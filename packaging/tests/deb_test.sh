@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Checks the Debian package from the files it installs alone, unpacked with
 # dpkg -x into a scratch root (nothing of the build tree is on any path).
-#   deb_test.sh contents|read|service|examples PACKAGE_DIR VERSION SCRATCH
+#   deb_test.sh contents|read|service|examples PACKAGE_DIR VERSION SCRATCH ARCH
+# ARCH is the package's Debian architecture (amd64, arm64). A package for
+# another architecture than this machine's runs where an emulator runs its
+# programs (scripts/with-arm64.sh); CC is the C compiler for the examples
+# (a cross compiler with its root, there).
 set -euo pipefail
-step=$1 package_dir=$2 version=$3 scratch=$4
+step=$1 package_dir=$2 version=$3 scratch=$4 arch=$5
 
 fail() { echo "deb_test $step: $*" >&2; exit 1; }
 
-deb=$(ls "$package_dir"/citizencard_"$version"_*.deb 2>/dev/null | head -1)
-[[ -n $deb ]] || fail "no citizencard_${version}_*.deb in $package_dir (the package_deb test makes it)"
+deb=$package_dir/citizencard_${version}_$arch.deb
+[[ -f $deb ]] || fail "no $(basename "$deb") in $package_dir (the package_deb test makes it)"
 rm -rf "$scratch"
 mkdir -p "$scratch/root" "$scratch/work"
 dpkg -x "$deb" "$scratch/root"
 root=$scratch/root
-libdir=$root/usr/lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || echo x86_64-linux-gnu)
+multiarch=$(dpkg-architecture -a"$arch" -qDEB_HOST_MULTIARCH 2>/dev/null) || fail "dpkg-architecture knows no $arch"
+libdir=$root/usr/lib/$multiarch
 # The libraries read the configuration file from the Windows directory: the
 # package's own /etc, inside the scratch root.
 export WINDIR=$root/etc
@@ -23,6 +28,28 @@ cd "$scratch/work"
 case $step in
   contents)
     [[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "package version is not $version"
+    [[ $(dpkg-deb -f "$deb" Architecture) == "$arch" ]] || fail "package architecture is not $arch"
+    # Every program and library is built for that architecture.
+    case $arch in
+      amd64) machine="Advanced Micro Devices X86-64" ;;
+      arm64) machine=AArch64 ;;
+      *) fail "no ELF machine known for $arch" ;;
+    esac
+    elves=0
+    while IFS= read -r -d '' file; do
+      [[ $(od -An -tx1 -N4 "$file") == " 7f 45 4c 46" ]] || continue
+      elves=$((elves + 1))
+      found=$(readelf -h "$file" | sed -n 's/^ *Machine: *//p')
+      [[ $found == "$machine" ]] || fail "${file#"$root"} is built for $found, not $machine"
+    done < <(find "$root" -type f -print0)
+    ((elves > 0)) || fail "no ELF file in the package"
+    # Depends names the packages of the libraries used, with the versions
+    # their symbols need, as dpkg-shlibdeps computes them for this
+    # architecture (a library it could not place would be left out).
+    depends=$(dpkg-deb -f "$deb" Depends)
+    for package in libc6 libstdc++6 libgcc-s1 libgcrypt20 libpcsclite1 libqt5widgets5; do
+      [[ $depends == *"$package (>= "* ]] || fail "Depends does not name $package with a version: $depends"
+    done
     dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/CardReader_QK.INI ||
       fail "/etc/CardReader_QK.INI is not marked as a configuration file"
     for f in usr/bin/cardread usr/bin/cardd usr/lib/systemd/user/cardd.service etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz \
@@ -34,13 +61,13 @@ case $step in
     for lib in cardapp readerdrv; do
       [[ -L $libdir/lib$lib.so && -L $libdir/lib$lib.so.1 && -f $libdir/lib$lib.so.$version ]] ||
         fail "lib$lib.so, .so.1 and .so.$version are not all there"
-      soname=$(objdump -p "$libdir/lib$lib.so.$version" | awk '/SONAME/ {print $2}')
+      soname=$(readelf -d "$libdir/lib$lib.so.$version" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
       [[ $soname == lib$lib.so.1 ]] || fail "lib$lib has SONAME '$soname'"
     done
     [[ -f $libdir/pkgconfig/citizencard.pc ]] || fail "no pkg-config file"
     # No path of the build machine may remain in what is installed.
     for elf in "$root"/usr/bin/cardread "$root"/usr/bin/cardd "$libdir"/*.so.*; do
-      runpath=$(objdump -p "$elf" | awk '/RUNPATH|RPATH/ {print $2}')
+      runpath=$(readelf -d "$elf" | sed -n 's/.*(R\(UN\)\{0,1\}PATH).*\[\(.*\)\]/\2/p')
       [[ $runpath == \$ORIGIN* ]] || fail "$(basename "$elf") has RUNPATH '$runpath'"
     done
     # The user unit starts the program the package installs, with the
@@ -101,13 +128,16 @@ case $step in
   examples)
     examples=$root/usr/share/doc/citizencard/examples
     export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig
-    # shellcheck disable=SC2046
-    cc -Wall -Werror "$examples/read_card.c" $(pkg-config --cflags --libs citizencard) \
+    # shellcheck disable=SC2046,SC2086
+    ${CC:-cc} -Wall -Werror "$examples/read_card.c" $(pkg-config --cflags --libs citizencard) \
       -Wl,-rpath,"$libdir" -o read_card || fail "the C example does not build against the installed files"
     out=$(./read_card | iconv -f GBK -t UTF-8) || fail "the C example failed: $out"
     grep -qx "holder_name=王小红" <<<"$out" || fail "the C example printed: $out"
-    out=$(python3 "$examples/read_card.py" "$libdir/libcardapp.so.1") || fail "the Python example failed: $out"
-    grep -qx "holder_name=王小红" <<<"$out" || fail "the Python example printed: $out"
+    # This machine's Python loads only this machine's libraries.
+    if [[ $arch == $(dpkg --print-architecture) ]]; then
+      out=$(python3 "$examples/read_card.py" "$libdir/libcardapp.so.1") || fail "the Python example failed: $out"
+      grep -qx "holder_name=王小红" <<<"$out" || fail "the Python example printed: $out"
+    fi
     ;;
   *) fail "unknown step" ;;
 esac

@@ -10,8 +10,9 @@ if(NOT CONFIG STREQUAL "")
   file(WRITE ${WORK}/CardReader_QK.INI "${config_text}")
 endif()
 # No copy of the configuration file from this machine's Windows directory
-# (Wine's own Windows directory lies in the test prefix).
-if(EMULATOR STREQUAL "")
+# (Wine's own Windows directory lies in the test prefix): a Linux cardread,
+# native or emulated, is given an empty one.
+if(NOT PROGRAM MATCHES "\\.exe$")
   set(ENV{WINDIR} ${WORK}/windows)
 endif()
 set(ENV{CARD_SIM_PROFILE} "${PROFILE}")
