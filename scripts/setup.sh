@@ -22,6 +22,9 @@ packages=(
   g++-mingw-w64-x86-64-posix
   binutils-mingw-w64-i686
   binutils-mingw-w64-x86-64
+  # arm64 cross build (linux-arm64): Debian's cross compilers; its arm64
+  # libraries and qemu-user are unpacked into build/cache/ by the scripts
+  g++-aarch64-linux-gnu
   # Windows tests under 64-bit Wine
   wine
   wine64
