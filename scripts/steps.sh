@@ -80,3 +80,10 @@ build() {
   set -o pipefail
   cmake --build --preset "$preset" "${targets[@]}" 2>&1 | condensed "build $preset"
 }
+
+# failed WHAT: ends the run with the status of the command that failed.
+failed() {
+  local status=$?
+  echo "$steps_name: FAILED: $1 (status $status); the messages are above" >&2
+  exit "$status"
+}

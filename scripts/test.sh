@@ -12,13 +12,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
 
-# failed WHAT: ends the run with the status of the command that failed.
-failed() {
-  local status=$?
-  echo "test: FAILED: $1 (status $status); the messages are above" >&2
-  exit "$status"
-}
-
 step "setting up (scripts/setup.sh: packages and locale; about 4 minutes on a fresh machine)"
 bash scripts/setup.sh
 step_done
@@ -39,37 +32,11 @@ step "testing linux-release (the Debian package, unpacked into a scratch root)"
 ctest --preset linux-release 2>&1 | condensed "test linux-release" || failed "the package tests of linux-release"
 step_done
 
-# arm64: cross-built against Debian's arm64 packages unpacked into
-# build/cache/ (nothing of the machine changes). Its test programs, its
-# cardread against linux-release's and its package run under qemu-user
-# (scripts/with-arm64.sh) where this machine can register it for a
-# namespace of its own; elsewhere the arm64 binaries are only read.
-step "probing for arm64 execution (fetches qemu-user the first time)"
-arm64=$(bash scripts/with-arm64.sh --probe) || true
+# arm64: cross-built and run under qemu-user (scripts/test-arm64.sh, which
+# lists its own steps); its cardread is compared with linux-release's.
+step "the arm64 phase (scripts/test-arm64.sh; about 13 minutes the first time)"
+bash scripts/test-arm64.sh || failed "the arm64 phase"
 step_done
-echo "test: arm64: $arm64"
-step "preparing the arm64 root (Debian's arm64 packages unpacked into build/cache/; about 3 minutes the first time)"
-bash scripts/arm64-root.sh >/dev/null || failed "the preparation of the arm64 root"
-step_done
-if [[ $arm64 == emulated* ]]; then
-  step "building linux-arm64 (about 6 minutes the first time)"
-  logged configure-linux-arm64 cmake --preset linux-arm64 -DCARD_RUN_TESTS=ON && build linux-arm64 ||
-    failed "the build of linux-arm64"
-  step_done
-  step "testing linux-arm64 under qemu-user (every Linux test, the package; about 4 minutes)"
-  ctest --preset linux-arm64 2>&1 | condensed "test linux-arm64" || failed "the tests of linux-arm64"
-  step_done
-else
-  step "building linux-arm64 without its test programs (about 4 minutes the first time)"
-  logged configure-linux-arm64 cmake --preset linux-arm64 -DCARD_RUN_TESTS=OFF && build linux-arm64 ||
-    failed "the build of linux-arm64"
-  step_done
-  step "testing linux-arm64 (hardening and export tables, read from the binaries)"
-  ctest --preset linux-arm64 -R 'hardening|exports' 2>&1 | condensed "test linux-arm64" ||
-    failed "the tests of linux-arm64"
-  step_done
-  echo "test: arm64 runtime tests skipped ($arm64); the arm64 binaries were only read"
-fi
 
 # The window tests need an X server: a virtual one of our own, started before
 # Wine so that Wine's services take it too. Should the run stop before
