@@ -17,6 +17,8 @@ packages=(
   googletest
   # the Python example run by the package tests
   python3
+  # the Debian packages' Depends (dpkg-shlibdeps) and multiarch folders
+  dpkg-dev
   # Windows cross build (mingw-w64, -posix compilers)
   g++-mingw-w64-i686-posix
   g++-mingw-w64-x86-64-posix
