@@ -13,19 +13,19 @@ cd "$(dirname "$0")/.."
 steps_name=test-arm64
 source scripts/steps.sh
 
+step "preparing the arm64 root (Debian's arm64 packages unpacked into build/cache/; about 1 minute the first time)"
+bash scripts/arm64-root.sh >/dev/null || failed "the preparation of the arm64 root"
+step_done
 step "probing for arm64 execution (fetches qemu-user the first time)"
 arm64=$(bash scripts/with-arm64.sh --probe) || true
 step_done
 echo "test-arm64: arm64: $arm64"
-step "preparing the arm64 root (Debian's arm64 packages unpacked into build/cache/; about 3 minutes the first time)"
-bash scripts/arm64-root.sh >/dev/null || failed "the preparation of the arm64 root"
-step_done
 if [[ $arm64 == emulated* ]]; then
-  step "building linux-arm64 (about 6 minutes the first time)"
+  step "building linux-arm64 (6 to 9 minutes the first time)"
   logged configure-linux-arm64 cmake --preset linux-arm64 -DCARD_RUN_TESTS=ON && build linux-arm64 ||
     failed "the build of linux-arm64"
   step_done
-  step "testing linux-arm64 under qemu-user (about 4 minutes)"
+  step "testing linux-arm64 under qemu-user (2 to 3 minutes)"
   ctest --preset linux-arm64 "$@" 2>&1 | condensed "test linux-arm64" || failed "the tests of linux-arm64"
   step_done
 else

@@ -34,7 +34,7 @@ step_done
 
 # arm64: cross-built and run under qemu-user (scripts/test-arm64.sh, which
 # lists its own steps); its cardread is compared with linux-release's.
-step "the arm64 phase (scripts/test-arm64.sh; about 13 minutes the first time)"
+step "the arm64 phase (scripts/test-arm64.sh; 8 to 13 minutes the first time)"
 bash scripts/test-arm64.sh || failed "the arm64 phase"
 step_done
 
