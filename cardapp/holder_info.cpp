@@ -9,7 +9,7 @@
 #include "library_state.h"
 #include "city_card_path.h"
 #include "social_security_path.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 namespace cardapp {
 namespace {
@@ -19,7 +19,7 @@ constexpr std::array<uint8_t, 9> kCityCardApplication = {0xA0, 0x00, 0x00, 0x00,
 // Appends texts to a fixed line; remembers when one did not fit.
 class LineBuilder {
  public:
-  explicit LineBuilder(std::array<char, kHolderLineSize>& line) : line_(line) {}
+  explicit LineBuilder(std::array<char, CARD_HOLDER_INFO_SIZE>& line) : line_(line) {}
   void Field(const char* text) {
     const size_t n = std::strlen(text);
     // The field, its "|" and the line's final NUL must fit.
@@ -36,7 +36,7 @@ class LineBuilder {
   size_t length() const { return length_; }
 
  private:
-  std::array<char, kHolderLineSize>& line_;
+  std::array<char, CARD_HOLDER_INFO_SIZE>& line_;
   size_t length_ = 0;
   bool overflowed_ = false;
 };
@@ -45,7 +45,7 @@ class LineBuilder {
 // receives a complete line or nothing.
 int32_t ComposeHolderLine(char* info) {
   HolderFields& f = g_state.holderFields;
-  std::array<char, kHolderLineSize> line = {};
+  std::array<char, CARD_HOLDER_INFO_SIZE> line = {};
   LineBuilder builder(line);
   builder.Field(f.cardNumber.data());
   builder.Field(TrimSpaces(f.name.data()));
@@ -54,7 +54,7 @@ int32_t ComposeHolderLine(char* info) {
   builder.Field(TrimSpaces(f.sex.data()));
   builder.Field(TrimSpaces(f.contactCardNumber.data()));
   // Neither path fills fields that could add up to more; never hand out a cut line.
-  if (builder.overflowed()) return common::kBadParameter;
+  if (builder.overflowed()) return CARD_E_BAD_PARAMETER;
   std::memcpy(info, line.data(), builder.length() + 1);
   return 0;
 }

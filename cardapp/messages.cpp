@@ -11,10 +11,6 @@
 namespace cardapp {
 namespace {
 
-// Status words of a card come back as -(SW1 * 256 + SW2) minus one of these.
-constexpr int32_t kContactlessBase = 200000;
-constexpr int32_t kContactBase = 300000;
-
 void WriteStatusWordMessage(int32_t code, int32_t base, const char* prefix, char* message) {
   // Only the low 16 bits of what is left are a status word.
   std::array<uint8_t, 2> statusWord = {};
@@ -23,11 +19,11 @@ void WriteStatusWordMessage(int32_t code, int32_t base, const char* prefix, char
   common::BytesToHex(statusWord.data(), 2, hexText.data());
   std::array<char, kStatusWordMessageSize> text = {};
   StatusWordMessage(hexText.data(), text.data());
-  std::snprintf(message, kMessageSize, "%s%s，错误码：%d", prefix, text.data(), static_cast<int>(code));
+  std::snprintf(message, CARD_MESSAGE_SIZE, "%s%s，错误码：%d", prefix, text.data(), static_cast<int>(code));
 }
 
 void WriteFixedMessage(const char* text, int32_t code, char* message) {
-  std::snprintf(message, kMessageSize, "%s，错误码：%d", text, static_cast<int>(code));
+  std::snprintf(message, CARD_MESSAGE_SIZE, "%s，错误码：%d", text, static_cast<int>(code));
 }
 
 }  // namespace
@@ -35,12 +31,12 @@ void WriteFixedMessage(const char* text, int32_t code, char* message) {
 void FormatResultMessage(int32_t code, char* message) {
   if (const char* named = FindNamedMessage(code)) {
     WriteFixedMessage(named, code, message);
-  } else if (code >= -209997 && code <= -200216) {
+  } else if (code >= CARD_ENCRYPTOR_FIRST && code <= CARD_ENCRYPTOR_LAST) {
     WriteFixedMessage("加密机返回错误", code, message);
   } else if (code >= -299999 && code <= -210000) {
-    WriteStatusWordMessage(code, kContactlessBase, "非接触式卡片通讯错误，", message);
+    WriteStatusWordMessage(code, CARD_CONTACTLESS_STATUS_BASE, "非接触式卡片通讯错误，", message);
   } else if (code >= -399999 && code <= -310000) {
-    WriteStatusWordMessage(code, kContactBase, "接触式卡片通讯错误，", message);
+    WriteStatusWordMessage(code, CARD_CONTACT_STATUS_BASE, "接触式卡片通讯错误，", message);
   } else {
     WriteFixedMessage("其它未知错误", code, message);
   }

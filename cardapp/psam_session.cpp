@@ -10,7 +10,7 @@
 #include "psam_factors.h"
 #include "psam_keys.h"
 #include "library_state.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 #include "secure_wipe.h"
 
 namespace cardapp {
@@ -43,7 +43,7 @@ int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount,
 
 int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   const PsamKey* key = FindPsamKey(keyType);
-  if (key == nullptr) return common::kBadCommandParameter;
+  if (key == nullptr) return CARD_E_CPU_COMMAND_PARAMETER;
 
   // R, and the block X: R followed by eight zero bytes. Only the first eight
   // bytes of the challenge are used, however many the card sends.
@@ -56,7 +56,7 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   std::memcpy(x.data(), r.data(), r.size());
 
   if (g_state.api.setCpuPara(g_state.readerHandle, slot, 0, kPsamPowerParameter) < 0)
-    return common::kSetCpuParamFailed;
+    return CARD_E_CPU_PARAMETER;
   std::array<uint8_t, kAnswerToResetAreaSize> answerToReset = {};
   result = g_state.api.cpuReset(g_state.readerHandle, slot, answerToReset.data());
   if (result < 0) return result;
@@ -78,7 +78,7 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   const common::WipeOnExit wipeCipher(cipher);
   result = PsamCipher(slot, kBlockSize, 0x00, 0x00, x.data(), cipher);
   if (result < 0) return result;
-  if (result < kBlockSize) return common::kCardCommunicationFailed;
+  if (result < kBlockSize) return CARD_E_CPU_EXCHANGE;
   // K: the two halves of the PSAM's answer folded onto each other.
   std::array<uint8_t, kChallengeSize + kChallengeSize> cryptogramAndChallenge = {};
   const common::WipeOnExit wipeCryptogram(cryptogramAndChallenge);

@@ -12,7 +12,7 @@
 #include "psam_factors.h"
 #include "psam_session.h"
 #include "library_state.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 namespace cardapp {
 namespace {
@@ -49,12 +49,12 @@ void SetDerivedFactors(uint8_t b0, uint8_t b1) {
 // Brings the card back to a freshly activated state and keeps the last eight
 // bytes of its new answer to reset as factor 1.
 int32_t ReactivateCard() {
-  if (g_state.api.reset(g_state.readerHandle, 10) < 0) return common::kRfResetFailed;
-  if (g_state.api.searchCard(g_state.readerHandle, 1, g_state.cardSerial) < 0) return common::kCardNotFound;
+  if (g_state.api.reset(g_state.readerHandle, 10) < 0) return CARD_E_RF_RESET;
+  if (g_state.api.searchCard(g_state.readerHandle, 1, g_state.cardSerial) < 0) return CARD_E_SEARCH_CARD;
   std::array<uint8_t, kAnswerToResetAreaSize> answerToReset = {};
   const int32_t n = g_state.api.proReset(g_state.readerHandle, answerToReset.data());
   // An answer too short to give the factor cannot be used.
-  if (n < kFactorSize || n > kAnswerToResetAreaSize) return common::kCpuResetFailed;
+  if (n < kFactorSize || n > kAnswerToResetAreaSize) return CARD_E_CPU_RESET;
   std::memcpy(g_state.psamFactors.data(), answerToReset.data() + n - kFactorSize, kFactorSize);
   return 0;
 }
