@@ -75,7 +75,7 @@ int32_t Authenticate(const ResponseArea& issuerFile) {
 
 }  // namespace
 
-int32_t ReadCityCardHolder() {
+int32_t ReadCityCardHolder(HolderFields& f) {
   ResponseArea issuerFile;
   int32_t result = ReadFile(kIssuerFile, kIssuerFileLength, issuerFile);
   if (result < 0) return result;
@@ -85,7 +85,6 @@ int32_t ReadCityCardHolder() {
   const bool protectedCard = issuerFile[0] == 0x75 && issuerFile[1] == 0x90;
   if (!openCard && !protectedCard) return CARD_E_BAD_PARAMETER;
 
-  HolderFields& f = g_state.holderFields;
   common::BytesToHex(issuerFile.data() + 2, 2, f.cardNumber.data());
   common::BytesToHex(issuerFile.data() + 12, 8, f.cardNumber.data() + 4);
 

@@ -6,10 +6,11 @@
 #include "apdu_card.h"
 #include "apdu_exchange.h"
 #include "byte_routines.h"
-#include "library_state.h"
+#include "holder_fields.h"
 #include "city_card_path.h"
 #include "social_security_path.h"
 #include "card_result_codes.h"
+#include "secure_wipe.h"
 
 namespace cardapp {
 namespace {
@@ -43,8 +44,7 @@ class LineBuilder {
 
 // Builds the line in a local buffer first, so that the caller's buffer
 // receives a complete line or nothing.
-int32_t ComposeHolderLine(char* info) {
-  HolderFields& f = g_state.holderFields;
+int32_t ComposeHolderLine(HolderFields& f, char* info) {
   std::array<char, CARD_HOLDER_INFO_SIZE> line = {};
   LineBuilder builder(line);
   builder.Field(f.cardNumber.data());
@@ -62,16 +62,18 @@ int32_t ComposeHolderLine(char* info) {
 }  // namespace
 
 int32_t ReadHolderInfo(char* info) {
-  // No byte of an earlier card may reach this card's line.
-  g_state.holderFields = {};
+  // This read's fields start empty and are wiped when the line is composed:
+  // nothing of one card stays behind for the next.
+  HolderFields fields = {};
+  const common::WipeOnExit wipeFields(&fields, sizeof fields);
   ResponseArea selectAnswer;
   const bool cityCard =
       IccSelectFile(0x04, 0x00, kCityCardApplication.data(), static_cast<int32_t>(kCityCardApplication.size()),
                     selectAnswer) >= 0;
   // Whatever made the city-card selection fail, the other application is tried.
-  const int32_t result = cityCard ? ReadCityCardHolder() : ReadSocialSecurityHolder();
+  const int32_t result = cityCard ? ReadCityCardHolder(fields) : ReadSocialSecurityHolder(fields);
   if (result < 0) return result;
-  return ComposeHolderLine(info);
+  return ComposeHolderLine(fields, info);
 }
 
 }  // namespace cardapp

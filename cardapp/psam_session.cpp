@@ -24,12 +24,12 @@ constexpr std::array<uint8_t, 2> kDirectoryDf01 = {0xDF, 0x01};
 
 // BF DE: has the PSAM prepare the key, diversified by the first factorCount
 // factors, for the block that follows them.
-int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount,
+int32_t PrepareKey(int32_t slot, const PsamKey& key, const PsamFactors& factors, int32_t factorCount,
                    const std::array<uint8_t, kBlockSize>& block) {
   std::array<uint8_t, 3 * kFactorSize + kBlockSize> data = {};
   const common::WipeOnExit wipeData(data);
   const int32_t factorBytes = factorCount * kFactorSize;
-  std::memcpy(data.data(), g_state.psamFactors.data(), static_cast<size_t>(factorBytes));
+  std::memcpy(data.data(), factors.data(), static_cast<size_t>(factorBytes));
   std::memcpy(data.data() + factorBytes, block.data(), block.size());
   CommandApdu command;
   const common::WipeOnExit wipeCommand(command.bytes);
@@ -41,7 +41,7 @@ int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount,
 
 }  // namespace
 
-int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
+int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, const PsamFactors& factors, ByteArea out) {
   const PsamKey* key = FindPsamKey(keyType);
   if (key == nullptr) return CARD_E_CPU_COMMAND_PARAMETER;
 
@@ -69,8 +69,8 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
 
   // A PSAM that refuses the key with all its factors gets a second try with
   // the card-specific factor alone; only that try's failure is reported.
-  if (PrepareKey(slot, *key, key->factorCount, x) < 0) {
-    result = PrepareKey(slot, *key, 1, x);
+  if (PrepareKey(slot, *key, factors, key->factorCount, x) < 0) {
+    result = PrepareKey(slot, *key, factors, 1, x);
     if (result < 0) return result;
   }
 
