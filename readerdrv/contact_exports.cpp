@@ -15,6 +15,23 @@
 
 using namespace readerdrv;
 
+namespace {
+
+// The contact entry points dispatch the thread's pending messages both before
+// and after they map the slot, as callers of this driver have always seen
+// them do. The second round is not redundant: a window procedure run by the
+// first may post messages of its own (a repaint, a timer), and these are
+// dispatched too before the device call holds the thread. With nothing
+// posted it costs one look at an empty queue.
+int32_t VendorSlotBetweenPumps(int32_t slot) {
+  plat::PumpMessages();
+  const int32_t vendorSlot = VendorSlotOf(slot);
+  plat::PumpMessages();
+  return vendorSlot;
+}
+
+}  // namespace
+
 int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused, int32_t parameter) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
   if (guard.Refused()) return CARD_E_NESTED_CALL;
@@ -29,9 +46,7 @@ int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer)
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
   if (guard.Refused()) return CARD_E_NESTED_CALL;
   if (answer == nullptr) return CARD_E_BAD_PARAMETER;
-  plat::PumpMessages();
-  const int32_t vendorSlot = VendorSlotOf(slot);
-  plat::PumpMessages();
+  const int32_t vendorSlot = VendorSlotBetweenPumps(slot);
   // Whatever the reader writes fits: its one-byte count cannot report more.
   std::array<uint8_t, devops::kAnswerToResetSize> work = {};
   uint8_t answerLength = 0;
@@ -49,9 +64,7 @@ int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, u
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
   if (guard.Refused()) return CARD_E_NESTED_CALL;
   if (command == nullptr || response == nullptr) return CARD_E_BAD_PARAMETER;
-  plat::PumpMessages();
-  const int32_t vendorSlot = VendorSlotOf(slot);
-  plat::PumpMessages();
+  const int32_t vendorSlot = VendorSlotBetweenPumps(slot);
   auto send = [handle, vendorSlot](const uint8_t* bytes, int32_t count, uint8_t* out, uint16_t* outLength) {
     return sam_transceive(handle, vendorSlot, bytes, count, out, outLength);
   };
@@ -62,8 +75,6 @@ int32_t CARD_CALL Reader_CpuApdu(int32_t handle, int32_t slot, int32_t length, u
 int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
   if (guard.Refused()) return CARD_E_NESTED_CALL;
-  plat::PumpMessages();
-  const int32_t vendorSlot = VendorSlotOf(slot);
-  plat::PumpMessages();
+  const int32_t vendorSlot = VendorSlotBetweenPumps(slot);
   return devops::StatusFailed(sam_release(handle, vendorSlot)) ? CARD_E_CPU_NO_ANSWER : CARD_OK;
 }
