@@ -108,6 +108,17 @@ KeptFile* ValidKept(const char* dir, const char* base) {
   return k;
 }
 
+// Makes k the kept copy of dir/base, as found in this read scope.
+KeptFile* RecordKept(KeptFile& k, const char* dir, const char* base, const Identity& folder, bool present) {
+  std::strcpy(k.dir, dir);
+  std::strcpy(k.base, base);
+  k.folder = folder;
+  k.present = present;
+  k.checkedInScope = t_scope;
+  k.used = true;
+  return &k;
+}
+
 // Reads dir/base whole and keeps it, when it is small and has settled.
 // Returns the kept copy, or nullptr when the file is read from disk instead.
 KeptFile* Keep(const char* dir, const char* base) {
@@ -125,15 +136,7 @@ KeptFile* Keep(const char* dir, const char* base) {
   k->answers.Clear();
   bool exact = false;
   int fd = OpenCaseInsensitive(dir, base, &exact);
-  if (fd < 0) {
-    std::strcpy(k->dir, dir);
-    std::strcpy(k->base, base);
-    k->folder = folder;
-    k->present = false;
-    k->checkedInScope = t_scope;
-    k->used = true;
-    return k;
-  }
+  if (fd < 0) return RecordKept(*k, dir, base, folder, false);
   // The path by which the file was found, for the later stat calls: the
   // name as asked for when it was found so, else the entry as on disk.
   ssize_t n = -1;
@@ -163,14 +166,7 @@ KeptFile* Keep(const char* dir, const char* base) {
     k->file = {st.st_dev, st.st_ino, st.st_mtim, st.st_size};
   }
   close(fd);
-  if (!kept) return nullptr;
-  std::strcpy(k->dir, dir);
-  std::strcpy(k->base, base);
-  k->folder = folder;
-  k->present = true;
-  k->checkedInScope = t_scope;
-  k->used = true;
-  return k;
+  return kept ? RecordKept(*k, dir, base, folder, true) : nullptr;
 }
 
 }  // namespace
