@@ -2,6 +2,9 @@
 # conventions, and the way test programs are registered.
 
 add_compile_options(-Wall -Wextra)
+if(CARD_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(WIN32)
   set(CARD_WINDOWS ON)
