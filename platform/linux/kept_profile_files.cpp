@@ -1,10 +1,10 @@
 #include "kept_profile_files.h"
 
+#include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -68,15 +68,29 @@ struct KeptFile {
   char text[kKeptFileMax];
 };
 
-// Read scopes: each gets a number of its own, process-wide, so that a kept
-// file checked in one thread's scope is not taken as checked in another's.
-std::atomic<uint64_t> g_lastScope{0};
-thread_local uint64_t t_scope = 0;  // 0: no scope open on this thread
-thread_local int t_scopeDepth = 0;
-
 KeptFile g_kept[kKeptFiles];
 size_t g_nextKept = 0;
 std::mutex g_keptLock;
+
+// The open read scope, under g_keptLock: one at a time, belonging to the
+// thread that opened it (the driver's calls are serialised anyway); reads on
+// any other thread check as if none were open. Each scope gets a number of
+// its own, so that a file checked in one scope is not taken as checked in the
+// next. Deliberately not thread_local: in a library loaded with dlopen that
+// is dynamic TLS, and gcc 12's LeakSanitizer misreads a dynamic TLS block
+// that starts 16 bytes into a page and crashes its leak check at exit.
+struct OpenScope {
+  pthread_t owner;
+  int depth;  // 0: none open
+  uint64_t number;
+};
+OpenScope g_scope{};
+uint64_t g_lastScope = 0;
+
+// The number of the scope open on the calling thread, 0 for none.
+uint64_t CurrentScope() {
+  return g_scope.depth > 0 && pthread_equal(g_scope.owner, pthread_self()) ? g_scope.number : 0;
+}
 
 KeptFile* FindKept(const char* dir, const char* base) {
   for (KeptFile& k : g_kept)
@@ -99,29 +113,30 @@ bool Unchanged(const KeptFile& k, const char* dir) {
 
 // The kept copy of dir/base when it is unchanged, or was found so earlier
 // in the read scope that is open.
-KeptFile* ValidKept(const char* dir, const char* base) {
+KeptFile* ValidKept(const char* dir, const char* base, uint64_t scope) {
   KeptFile* k = FindKept(dir, base);
   if (k == nullptr) return nullptr;
-  if (t_scope != 0 && k->checkedInScope == t_scope) return k;
+  if (scope != 0 && k->checkedInScope == scope) return k;
   if (!Unchanged(*k, dir)) return nullptr;
-  k->checkedInScope = t_scope;
+  k->checkedInScope = scope;
   return k;
 }
 
-// Makes k the kept copy of dir/base, as found in this read scope.
-KeptFile* RecordKept(KeptFile& k, const char* dir, const char* base, const Identity& folder, bool present) {
+// Makes k the kept copy of dir/base, as found in the read scope.
+KeptFile* RecordKept(KeptFile& k, const char* dir, const char* base, const Identity& folder, bool present,
+                     uint64_t scope) {
   std::strcpy(k.dir, dir);
   std::strcpy(k.base, base);
   k.folder = folder;
   k.present = present;
-  k.checkedInScope = t_scope;
+  k.checkedInScope = scope;
   k.used = true;
   return &k;
 }
 
 // Reads dir/base whole and keeps it, when it is small and has settled.
 // Returns the kept copy, or nullptr when the file is read from disk instead.
-KeptFile* Keep(const char* dir, const char* base) {
+KeptFile* Keep(const char* dir, const char* base, uint64_t scope) {
   if (std::strlen(dir) >= kPathMax || std::strlen(base) >= sizeof KeptFile::base) return nullptr;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -136,7 +151,7 @@ KeptFile* Keep(const char* dir, const char* base) {
   k->answers.Clear();
   bool exact = false;
   int fd = OpenCaseInsensitive(dir, base, &exact);
-  if (fd < 0) return RecordKept(*k, dir, base, folder, false);
+  if (fd < 0) return RecordKept(*k, dir, base, folder, false, scope);
   // The path by which the file was found, for the later stat calls: the
   // name as asked for when it was found so, else the entry as on disk.
   ssize_t n = -1;
@@ -166,15 +181,16 @@ KeptFile* Keep(const char* dir, const char* base) {
     k->file = {st.st_dev, st.st_ino, st.st_mtim, st.st_size};
   }
   close(fd);
-  return kept ? RecordKept(*k, dir, base, folder, true) : nullptr;
+  return kept ? RecordKept(*k, dir, base, folder, true, scope) : nullptr;
 }
 
 }  // namespace
 
 KeptLookUp LookUpKept(const char* dir, const char* base, const char* section, const char* key, char* value) {
   std::lock_guard<std::mutex> lock(g_keptLock);
-  KeptFile* k = ValidKept(dir, base);
-  if (k == nullptr) k = Keep(dir, base);
+  const uint64_t scope = CurrentScope();
+  KeptFile* k = ValidKept(dir, base, scope);
+  if (k == nullptr) k = Keep(dir, base, scope);
   if (k == nullptr) return KeptLookUp::NotKept;
   if (!k->present) return KeptLookUp::Missing;
   bool found = false;
@@ -189,11 +205,21 @@ KeptLookUp LookUpKept(const char* dir, const char* base, const char* section, co
 }  // namespace profile
 
 ProfileReadScope::ProfileReadScope() {
-  if (profile::t_scopeDepth++ == 0) profile::t_scope = ++profile::g_lastScope;
+  using profile::g_scope;
+  std::lock_guard<std::mutex> lock(profile::g_keptLock);
+  if (g_scope.depth == 0) {
+    g_scope = {pthread_self(), 0, ++profile::g_lastScope};
+  } else if (!pthread_equal(g_scope.owner, pthread_self())) {
+    return;  // another thread's scope is open: this one checks at every read
+  }
+  ++g_scope.depth;
+  joined_ = true;
 }
 
 ProfileReadScope::~ProfileReadScope() {
-  if (--profile::t_scopeDepth == 0) profile::t_scope = 0;
+  if (!joined_) return;
+  std::lock_guard<std::mutex> lock(profile::g_keptLock);
+  --profile::g_scope.depth;
 }
 
 }  // namespace plat
