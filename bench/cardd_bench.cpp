@@ -20,8 +20,9 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
-#include "card_endpoints.h"
+#include "card_answers.h"
 #include "card_library.h"
+#include "card_worker.h"
 #include "http_server.h"
 #include "library_names.h"
 #include "request_handler.h"
@@ -96,19 +97,22 @@ void Profile(const fs::path& bin, const std::string& name) {
     std::fprintf(stderr, "cardd_bench: %s could not be loaded\n", plat::CardLibraryFileName());
     std::exit(1);
   }
-  cardd::CardEndpoints endpoints(library.calls(), std::chrono::seconds(30));
-  cardd::RequestHandler handler(endpoints, cardd::OriginAllowlist({kOrigin}), 0);
+  const cardd::CardAnswers answers(library.calls());
+  cardd::CardWorker worker(library.calls(), cardd::CardWorker::Limits{});
+  cardd::RequestHandler::Settings settings;
+  settings.busyWait = std::chrono::seconds(30);
+  cardd::RequestHandler handler(answers, cardd::OriginAllowlist({kOrigin}), 0, settings);
   // The log line is made as in the service, then dropped (not written to a terminal).
   size_t logged = 0;
   cardd::RequestLog log([&logged](const std::string& line) { logged += line.size(); });
-  cardd::HttpServer server(handler, log, cardd::HttpLimits{});
+  cardd::HttpServer server(handler, worker, log, cardd::HttpLimits{});
   std::string error;
   if (!server.Start(0, &error)) {
     std::fprintf(stderr, "cardd_bench: %s\n", error.c_str());
     std::exit(1);
   }
 
-  char line[cardd::kHolderLineSize];
+  char line[cardd::kReadAreaSize];
   auto direct = [&] { return library.calls().readCardInfo(line) == 0; };
   Client client(server.port());
   auto viaService = [&] { return client.Read(); };

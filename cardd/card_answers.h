@@ -1,33 +1,29 @@
-// The card library's three calls as JSON answers. The library's process-wide
-// state must not be used by two calls at once, so card and QR reads pass one
-// gate; a request that cannot pass it within the configured wait is answered
-// "busy" instead of queueing without end behind a slow reader.
+// The JSON answers of the card endpoints, made on the HTTP threads from what
+// the card worker's calls gave (the worker's time is the reader's: it only
+// calls). The names are the vocabulary of common/holder_line.h and
+// common/answer_names.h, as cardread --json prints them.
 #pragma once
 
-#include <chrono>
-#include <mutex>
+#include <cstdint>
 
 #include "card_calls.h"
+#include "card_worker.h"
 #include "reply.h"
 
 namespace cardd {
 
-// Buffer sizes the service hands to each call.
-constexpr int kHolderLineSize = 500;   // the line is at most 118 characters and a zero byte
-constexpr int kQrTextSize = 1024;      // the driver copies at most 1023 characters and a zero byte
-constexpr int kMessageSize = 256;      // the longest message is 83 bytes and a zero byte
-
-class CardEndpoints {
+class CardAnswers {
  public:
-  CardEndpoints(const common::CardCalls& calls, std::chrono::milliseconds busyWait) : calls_(calls), busyWait_(busyWait) {}
+  explicit CardAnswers(const common::CardCalls& calls) : calls_(calls) {}
 
   // {"code": 0, "card_number": ..., "holder_name": ..., "identity_number": ...,
   //  "identity_type": ..., "sex": ..., "contact_card_number": ...} or
-  //  {"code": c, "message": ...} (answer_names.h, holder_line.h)
-  Reply ReadCard();
+  //  {"code": c, "message": ...}; 502 for a line that is not six fields.
+  Reply Card(const CardOutcome& outcome) const;
   // {"code": 0, "qr_text": ...} or {"code": c, "message": ...}
-  Reply ReadQrCode(int32_t scanParam);
-  // {"code": c, "message": ...}; needs no gate, the call keeps no state.
+  Reply QrCode(const CardOutcome& outcome) const;
+  // {"code": c, "message": ...}. CardGetErrMessage keeps no state and takes
+  // no lock, so it is called here rather than by the card worker.
   Reply Message(int32_t code) const;
   // {"status": "ok", "version": ...}
   Reply Health() const;
@@ -36,8 +32,9 @@ class CardEndpoints {
   Reply Failure(int32_t code) const;
 
   common::CardCalls calls_;
-  std::chrono::milliseconds busyWait_;
-  std::timed_mutex gate_;
 };
+
+// 503 with Retry-After: the reader is taken; the client may try again.
+Reply BusyReply(std::string_view why);
 
 }  // namespace cardd

@@ -1,5 +1,7 @@
 #include "service_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -54,8 +56,9 @@ HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::millise
       // One answer is enough once it is whole; a server that keeps the
       // connection open for the next request is not waited for.
       const HttpReply parsed = Parse(raw);
-      const bool whole = parsed.status != 0 && parsed.has("content-length") &&
-                         parsed.body.size() == std::stoul(parsed.headers.at("content-length"));
+      // A 204 ends with its head.
+      const bool whole = parsed.status == 204 || (parsed.status != 0 && parsed.has("content-length") &&
+                                                  parsed.body.size() == std::stoul(parsed.headers.at("content-length")));
       if (!error && !whole) readMore();
       if (whole) io.stop();
     });
@@ -82,26 +85,38 @@ std::string SampleProfile(const std::string& name) {
 }
 
 CardService::CardService(const std::string& profilePath, const Options& options) {
-  scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=" + testsupport::LibraryFileName("readerdrv") +
-                                               "\n[reader_config]\npsamid=0\nsipsamid=0\n");
-  profile_ = std::make_unique<testsupport::ScopedEnvironment>("CARD_SIM_PROFILE", profilePath);
+  UseProfile(profilePath);
   library_ = std::make_unique<common::CardLibrary>();
   EXPECT_TRUE(library_->loaded());
-  endpoints_ = std::make_unique<cardd::CardEndpoints>(options.calls != nullptr ? *options.calls : library_->calls(),
-                                                      options.busyWait);
-  handler_ = std::make_unique<cardd::RequestHandler>(*endpoints_, cardd::OriginAllowlist(options.origins), 0);
+  const common::CardCalls& calls = options.calls != nullptr ? *options.calls : library_->calls();
+  answers_ = std::make_unique<cardd::CardAnswers>(calls);
+  worker_ = std::make_unique<cardd::CardWorker>(calls, options.workerLimits);
+  cardd::RequestHandler::Settings settings;
+  settings.busyWait = options.busyWait;
+  handler_ = std::make_unique<cardd::RequestHandler>(*answers_, cardd::OriginAllowlist(options.origins), 0, settings);
   log_ = std::make_unique<cardd::RequestLog>([this](const std::string& line) {
     std::lock_guard<std::mutex> lock(logMutex_);
     logLines_.push_back(line);
   });
-  server_ = std::make_unique<cardd::HttpServer>(*handler_, *log_, options.limits);
+  server_ = std::make_unique<cardd::HttpServer>(*handler_, *worker_, *log_, options.limits);
   std::string error;
   EXPECT_TRUE(server_->Start(0, &error)) << error;
 }
 
 CardService::~CardService() {
   server_.reset();
+  worker_.reset();
   library_.reset();
+}
+
+void CardService::UseProfile(const std::string& profilePath) const {
+  // Written aside and renamed into place: a read never sees half a file.
+  const std::filesystem::path file = scratch_.path() / "CardReader_QK.INI";
+  const std::filesystem::path aside = scratch_.path() / "CardReader_QK.INI.new";
+  std::ofstream(aside, std::ios::binary) << "[dllname_config]\ndllname=" << testsupport::LibraryFileName("readerdrv")
+                                         << "\n[reader_config]\npsamid=0\nsipsamid=0\n[device_config]\nprofile="
+                                         << profilePath << "\n";
+  std::filesystem::rename(aside, file);
 }
 
 std::vector<std::string> CardService::LogLines() const {

@@ -12,9 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include "card_answers.h"
 #include "card_calls.h"
-#include "card_endpoints.h"
 #include "card_library.h"
+#include "card_worker.h"
 #include "environment.h"
 #include "http_server.h"
 #include "request_handler.h"
@@ -49,6 +50,7 @@ class CardService {
     std::vector<std::string> origins;
     std::chrono::milliseconds busyWait{3000};
     cardd::HttpLimits limits;
+    cardd::CardWorker::Limits workerLimits;
     const common::CardCalls* calls = nullptr;  // default: the card library
   };
 
@@ -57,6 +59,10 @@ class CardService {
   ~CardService();
 
   uint16_t port() const { return server_->port(); }
+  // Puts the reader of another profile in place, as if another card were
+  // laid on (or the card taken away): the next read that opens the reader
+  // uses it.
+  void UseProfile(const std::string& profilePath) const;
   std::vector<std::string> LogLines() const;
   // The first log line that contains every one of the texts; the line is
   // written once the answer has gone out, so it is waited for a moment.
@@ -64,9 +70,9 @@ class CardService {
 
  private:
   testsupport::ScratchDirectory scratch_;
-  std::unique_ptr<testsupport::ScopedEnvironment> profile_;
   std::unique_ptr<common::CardLibrary> library_;
-  std::unique_ptr<cardd::CardEndpoints> endpoints_;
+  std::unique_ptr<cardd::CardAnswers> answers_;
+  std::unique_ptr<cardd::CardWorker> worker_;
   std::unique_ptr<cardd::RequestHandler> handler_;
   mutable std::mutex logMutex_;
   std::vector<std::string> logLines_;
