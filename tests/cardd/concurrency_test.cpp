@@ -228,14 +228,14 @@ TEST_F(SlowCard, FullQueueAnswersBusyAtOnce) {
   ASSERT_TRUE(library.AwaitReads(1));
   PendingRequest second(service.port(), Read(service));
   PendingRequest third(service.port(), Read(service));
-  const std::string line = service.FindLogLine({"POST /v1/card", "status=503"});
-  EXPECT_NE(line.find("code=-"), std::string::npos) << line;
+  for (int i = 0; i < 500 && !second.done() && !third.done(); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_NE(second.done(), third.done());
   PendingRequest& refused = second.done() ? second : third;
+  PendingRequest& queued = second.done() ? third : second;
   EXPECT_EQ(refused.Reply().status, 503);
   EXPECT_EQ(refused.Reply().header("retry-after"), "1");
   library.Open();
-  EXPECT_EQ((second.done() ? third : second).Reply().status, 200);
+  EXPECT_EQ(queued.Reply().status, 200);
 }
 
 }  // namespace

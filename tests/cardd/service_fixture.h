@@ -59,6 +59,8 @@ class CardService {
   ~CardService();
 
   uint16_t port() const { return server_->port(); }
+  // The card library's own entry points (the service may be calling others).
+  const common::CardCalls& libraryCalls() const { return library_->calls(); }
   // Puts the reader of another profile in place, as if another card were
   // laid on (or the card taken away): the next read that opens the reader
   // uses it.
