@@ -84,6 +84,14 @@ std::string SampleProfile(const std::string& name) {
   return (testsupport::ProgramDirectory() / "profiles" / name).string();
 }
 
+void WriteReaderConfiguration(const std::filesystem::path& folder, const std::string& profilePath) {
+  const std::filesystem::path aside = folder / "CardReader_QK.INI.new";
+  std::ofstream(aside, std::ios::binary) << "[dllname_config]\ndllname=" << testsupport::LibraryFileName("readerdrv")
+                                         << "\n[reader_config]\npsamid=0\nsipsamid=0\n[device_config]\nprofile="
+                                         << profilePath << "\n";
+  std::filesystem::rename(aside, folder / "CardReader_QK.INI");
+}
+
 CardService::CardService(const std::string& profilePath, const Options& options) {
   UseProfile(profilePath);
   library_ = std::make_unique<common::CardLibrary>();
@@ -107,16 +115,6 @@ CardService::~CardService() {
   server_.reset();
   worker_.reset();
   library_.reset();
-}
-
-void CardService::UseProfile(const std::string& profilePath) const {
-  // Written aside and renamed into place: a read never sees half a file.
-  const std::filesystem::path file = scratch_.path() / "CardReader_QK.INI";
-  const std::filesystem::path aside = scratch_.path() / "CardReader_QK.INI.new";
-  std::ofstream(aside, std::ios::binary) << "[dllname_config]\ndllname=" << testsupport::LibraryFileName("readerdrv")
-                                         << "\n[reader_config]\npsamid=0\nsipsamid=0\n[device_config]\nprofile="
-                                         << profilePath << "\n";
-  std::filesystem::rename(aside, file);
 }
 
 std::vector<std::string> CardService::LogLines() const {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,12 @@ std::string Request(const std::string& method, const std::string& path, uint16_t
 
 std::string SampleProfile(const std::string& name);
 
+// Writes folder/CardReader_QK.INI naming the driver and the simulator profile,
+// aside first and then renamed into place, so that a read never sees half a
+// file. Putting another profile in place lays another card on the reader (or
+// takes it away) for the next read that opens the reader.
+void WriteReaderConfiguration(const std::filesystem::path& folder, const std::string& profilePath);
+
 class CardService {
  public:
   struct Options {
@@ -61,10 +68,8 @@ class CardService {
   uint16_t port() const { return server_->port(); }
   // The card library's own entry points (the service may be calling others).
   const common::CardCalls& libraryCalls() const { return library_->calls(); }
-  // Puts the reader of another profile in place, as if another card were
-  // laid on (or the card taken away): the next read that opens the reader
-  // uses it.
-  void UseProfile(const std::string& profilePath) const;
+  // Puts the reader of another profile in place (WriteReaderConfiguration).
+  void UseProfile(const std::string& profilePath) const { WriteReaderConfiguration(scratch_.path(), profilePath); }
   std::vector<std::string> LogLines() const;
   // The first log line that contains every one of the texts; the line is
   // written once the answer has gone out, so it is waited for a moment.
