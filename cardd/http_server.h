@@ -25,7 +25,9 @@ struct HttpLimits {
   // request, then closed. Past these too, a connection is closed at once.
   size_t refusedConnections = 16;
   std::chrono::milliseconds refusedRequestTime{2000};  // what such a connection has to send its request
-  int threads = 4;
+  // No handler waits for the card or a client, so a thread per core of a
+  // counter PC serves every connection.
+  int threads = 2;
 };
 
 class HttpServer {
