@@ -259,7 +259,7 @@ TEST_F(InBrowser, CardLaidOnWhileThePageWaitsIsRead) {
             "\"contact_card_number\":\"A10387265\"}");
 }
 
-// Two pages read at once from a slow card (3.2 s a read): one reads first,
+// Two pages read at once from a slow card (2.4 s a read): one reads first,
 // the other hears "busy" (after busy_wait_ms, 0.5 s), waits as Retry-After
 // says, tries again and reads too. The second page's first request must come
 // while the first read has more than 0.5 s to go: the frames load together.
