@@ -298,13 +298,15 @@ class Session : public std::enable_shared_from_this<Session> {
   void OnClientBytes(beast::error_code ec, size_t n) {
     watchingClient_ = false;
     if (closed_) return;
+    if (n > 0) {
+      clientSentMore_ = true;
+      bytesWhileWaiting_ += n;
+    }
     if (answer_) return SendAnswer();
     if (ec) {
       if (work_->kind != CardWork::Kind::kEvents) Log(0, std::nullopt, "client gone");
       return Close();
     }
-    clientSentMore_ = true;
-    bytesWhileWaiting_ += n;
     if (bytesWhileWaiting_ > kBytesWhileWaiting) return Close();
     WatchClient();
   }

@@ -2,6 +2,7 @@
 // pass one at a time through the card worker, messages need no turn). A slow
 // card holds up only the reads: a read that cannot start within busy_wait_ms
 // hears "busy", and everything else is answered meanwhile.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -215,6 +216,29 @@ TEST_F(SlowCard, ClientThatGoesAwayIsNotReadFor) {
   EXPECT_EQ(first.Reply().status, 200);
   std::this_thread::sleep_for(100ms);
   EXPECT_EQ(library.reads(), 1);
+}
+
+// Bytes a client sends while its read waits for the card (a request behind
+// it) are not kept: the read is answered, then the connection closed.
+TEST_F(SlowCard, RequestSentWhileAReadWaitsEndsTheConnection) {
+  CardService service(SampleProfile("empty-field.json"), Options(5s));
+  ScriptedLibrary library;
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  socket.connect({asio::ip::make_address_v4("127.0.0.1"), service.port()});
+  asio::write(socket, asio::buffer(Read(service)));
+  ASSERT_TRUE(library.AwaitReads(1));
+  asio::write(socket, asio::buffer(Request("GET", "/v1/health", service.port())));
+  std::this_thread::sleep_for(100ms);  // the second request has come
+  library.Open();
+  std::string answers;
+  boost::system::error_code ec;
+  std::array<char, 4096> chunk{};
+  while (!ec) answers.append(chunk.data(), socket.read_some(asio::buffer(chunk), ec));
+  EXPECT_EQ(answers.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answers;
+  EXPECT_NE(answers.find("Connection: close\r\n"), std::string::npos) << answers;
+  EXPECT_NE(answers.find("\"card_number\""), std::string::npos) << answers;
+  EXPECT_EQ(answers.find("HTTP/1.1", 1), std::string::npos) << answers;
 }
 
 // Past the queue's bound a read hears "busy" at once: of two reads behind a
