@@ -166,17 +166,23 @@ TEST_F(Malformed, ConnectionsBeyondTheLimitAreRefusedAndServingGoesOn) {
     idle.emplace_back(io);
     idle.back().connect({asio::ip::make_address_v4("127.0.0.1"), small.port()});
   };
-  for (int i = 0; i < 4; ++i) connect();
-  const auto busy = Exchange(small.port(), Request("POST", "/v1/card", small.port(), kApp), 3s);
+  // Four served, a fifth being refused (it has sent nothing yet): the next
+  // is closed at once.
+  for (int i = 0; i < 5; ++i) connect();
+  EXPECT_EQ(Exchange(small.port(), Request("GET", "/v1/health", small.port()), 3s).status, 0);
+  EXPECT_FALSE(small.FindLogLine({"closed a connection at once"}).empty());
+  // The fifth hears "busy" to its request.
+  asio::write(idle.back(), asio::buffer(Request("POST", "/v1/card", small.port(), kApp)));
+  std::string answer;
+  boost::system::error_code ec;
+  std::array<char, 4096> chunk{};
+  while (!ec) answer.append(chunk.data(), idle.back().read_some(asio::buffer(chunk), ec));
+  const carddtest::HttpReply busy = carddtest::ParseReply(answer);
   EXPECT_EQ(busy.status, 503);
   EXPECT_NE(busy.body.find("\"error\":\"busy\""), std::string::npos);
   EXPECT_EQ(busy.header("retry-after"), "1");
   ExpectReadableBy(busy, kApp, "a connection over the limit");
   EXPECT_FALSE(small.FindLogLine({"origin=https://counter.example.gov.cn", "POST /v1/card", "status=503"}).empty());
-  // One more is being refused (it sends nothing): the next is closed at once.
-  connect();
-  EXPECT_EQ(Exchange(small.port(), Request("GET", "/v1/health", small.port()), 3s).status, 0);
-  EXPECT_FALSE(small.FindLogLine({"closed a connection at once"}).empty());
   idle.clear();
   bool served = false;
   for (int attempt = 0; attempt < 50 && !served; ++attempt) {

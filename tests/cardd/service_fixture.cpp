@@ -19,7 +19,9 @@ std::string Lower(std::string text) {
   return text;
 }
 
-HttpReply Parse(const std::string& raw) {
+}  // namespace
+
+HttpReply ParseReply(const std::string& raw) {
   HttpReply reply;
   const size_t headEnd = raw.find("\r\n\r\n");
   if (raw.rfind("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos) return reply;
@@ -40,8 +42,6 @@ HttpReply Parse(const std::string& raw) {
   return reply;
 }
 
-}  // namespace
-
 HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::milliseconds timeout) {
   asio::io_context io;
   tcp::socket socket(io);
@@ -55,7 +55,7 @@ HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::millise
       raw.append(chunk.data(), n);
       // One answer is enough once it is whole; a server that keeps the
       // connection open for the next request is not waited for.
-      const HttpReply parsed = Parse(raw);
+      const HttpReply parsed = ParseReply(raw);
       // A 204 ends with its head.
       const bool whole = parsed.status == 204 || (parsed.status != 0 && parsed.has("content-length") &&
                                                   parsed.body.size() == std::stoul(parsed.headers.at("content-length")));
@@ -66,7 +66,7 @@ HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::millise
   asio::async_write(socket, asio::buffer(bytes), [](boost::system::error_code, size_t) {});
   readMore();
   io.run_for(timeout);
-  return Parse(raw);
+  return ParseReply(raw);
 }
 
 std::string Request(const std::string& method, const std::string& path, uint16_t port, const std::string& origin,
@@ -89,7 +89,15 @@ void WriteReaderConfiguration(const std::filesystem::path& folder, const std::st
   std::ofstream(aside, std::ios::binary) << "[dllname_config]\ndllname=" << testsupport::LibraryFileName("readerdrv")
                                          << "\n[reader_config]\npsamid=0\nsipsamid=0\n[device_config]\nprofile="
                                          << profilePath << "\n";
-  std::filesystem::rename(aside, folder / "CardReader_QK.INI");
+  // Windows refuses to replace a file while a reader has it open (the card
+  // worker, reading the configuration): the rename waits for it to close.
+  std::error_code failed;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::filesystem::rename(aside, folder / "CardReader_QK.INI", failed);
+    if (!failed) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ADD_FAILURE() << "cannot put " << aside << " in place: " << failed.message();
 }
 
 CardService::CardService(const std::string& profilePath, const Options& options) {

@@ -39,6 +39,9 @@ struct HttpReply {
 // request does make a slow client: the connection stays open, unfinished.
 HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// The first answer among the bytes received.
+HttpReply ParseReply(const std::string& raw);
+
 // A request as a browser's fetch sends it; origin "" sends none.
 std::string Request(const std::string& method, const std::string& path, uint16_t port, const std::string& origin = "",
                     const std::string& body = "", const std::string& host = "");
