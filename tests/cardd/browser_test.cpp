@@ -123,14 +123,15 @@ class Site {
 };
 
 // A page whose module script uses the client on the service at serviceUrl
-// and posts "CARD <json>", or "ERROR <kind> <code>", to its own site. The
-// action is the body of an async function given `service`; it returns what
-// to post after "CARD ".
-std::string ClientPage(const std::string& serviceUrl, const std::string& action) {
+// and posts "CARD <what the action returned>", or "ERROR <kind> <code>", to
+// its own site. The action is the body of an async function given `service`
+// and `report`.
+std::string ClientPage(const std::string& serviceUrl, const std::string& action,
+                       const std::string& options = "") {
   return R"(<!doctype html><meta charset="utf-8"><script type="module">
 import { CardService } from "/cardd-client.js";
 const report = (text) => fetch("/result", {method: "POST", body: text});
-const service = new CardService({url: ")" + serviceUrl + R"("});
+const service = new CardService({url: ")" + serviceUrl + "\"" + options + R"(});
 try {
   report("CARD " + await (async () => {)" + action + R"(})());
 } catch (e) {
@@ -231,7 +232,8 @@ TEST_F(InBrowser, OnlyTheConfiguredOriginReadsTheCard) {
   EXPECT_EQ(reads, 1);
 }
 
-// The page waits for a card; the card is laid on 2 s after the wait began.
+// The page reads with no card there (a card error with its code and
+// message), then waits for a card; the card is laid on 2 s after the wait began.
 TEST_F(InBrowser, CardLaidOnWhileThePageWaitsIsRead) {
   Site site;
   const std::string app = "app.test:" + std::to_string(site.port());
@@ -244,16 +246,18 @@ TEST_F(InBrowser, CardLaidOnWhileThePageWaitsIsRead) {
   library.PassOnTo(service.libraryCalls());
   library.Open();
   site.SetPage("/", ClientPage("http://127.0.0.1:" + std::to_string(service.port()),
+                               "await service.readCard().catch((e) => report(`FIRST ${e.kind} ${e.code} ${e.message}`));"
                                "return JSON.stringify(await service.waitForCard({waitMs: 30000}));"));
 
   Browser browser("http://" + app + "/", {app});
-  ASSERT_TRUE(library.AwaitReads(1, 60s)) << browser.Log();  // the page is waiting
+  ASSERT_TRUE(library.AwaitReads(2, 60s)) << browser.Log();  // the first read, then the page waits
+  EXPECT_EQ(site.AwaitResults(1), std::vector<std::string>{"FIRST card -200006 寻卡错误，错误码：-200006"});
   std::this_thread::sleep_for(2s);
-  EXPECT_TRUE(site.AwaitResults(1, 0s).empty());
+  EXPECT_EQ(site.AwaitResults(2, 0s).size(), 1u);
   service.UseProfile(SampleProfile("city-card-open.json"));
-  const auto results = site.AwaitResults(1);
-  ASSERT_EQ(results.size(), 1u) << browser.Log();
-  EXPECT_EQ(results[0],
+  const auto results = site.AwaitResults(2);
+  ASSERT_EQ(results.size(), 2u) << browser.Log();
+  EXPECT_EQ(results[1],
             "CARD {\"card_number\":\"31000000000087654321\",\"holder_name\":\"李明\","
             "\"identity_number\":\"310104197603150037\",\"identity_type\":\"00\",\"sex\":\"1\","
             "\"contact_card_number\":\"A10387265\"}");
@@ -263,6 +267,7 @@ TEST_F(InBrowser, CardLaidOnWhileThePageWaitsIsRead) {
 // the other hears "busy" (after busy_wait_ms, 0.5 s), waits as Retry-After
 // says, tries again and reads too. The second page's first request must come
 // while the first read has more than 0.5 s to go: the frames load together.
+// A third page that will not retry asks a second later, and hears "busy".
 TEST_F(InBrowser, SlowCardMakesTheSecondPageRetryAndSucceed) {
   testsupport::ScratchDirectory profiles;
   std::ifstream sample(SampleProfile("city-card-open.json"), std::ios::binary);
@@ -279,16 +284,21 @@ TEST_F(InBrowser, SlowCardMakesTheSecondPageRetryAndSucceed) {
   const std::string read =
       "let busy = 0; const card = await service.readCard({timeoutMs: 30000, onBusy: () => ++busy});"
       "return busy + ' ' + card.holder_name;";
-  site.SetPage("/", R"(<!doctype html><iframe src="/reader"></iframe><iframe src="/reader"></iframe>)");
-  site.SetPage("/reader", ClientPage("http://127.0.0.1:" + std::to_string(service.port()), read));
+  const std::string serviceUrl = "http://127.0.0.1:" + std::to_string(service.port());
+  site.SetPage("/", R"(<!doctype html><iframe src="/reader"></iframe><iframe src="/reader"></iframe>
+<iframe src="/impatient"></iframe>)");
+  site.SetPage("/reader", ClientPage(serviceUrl, read));
+  site.SetPage("/impatient", ClientPage(serviceUrl, "await new Promise((r) => setTimeout(r, 1000));" + read,
+                                        ", busyRetries: 0"));
 
   Browser browser("http://" + app + "/", {app});
-  auto results = site.AwaitResults(2, 90s);
-  ASSERT_EQ(results.size(), 2u) << browser.Log();
+  auto results = site.AwaitResults(3, 90s);
+  ASSERT_EQ(results.size(), 3u) << browser.Log();
   std::sort(results.begin(), results.end());
   EXPECT_EQ(results[0], "CARD 0 李明");
   EXPECT_NE(results[1].find(" 李明"), std::string::npos) << results[1];
   EXPECT_NE(results[1], "CARD 0 李明");  // it retried
+  EXPECT_EQ(results[2], "ERROR busy -");
   EXPECT_FALSE(service.FindLogLine({"POST /v1/card", "status=503"}).empty());
 }
 
