@@ -1,8 +1,8 @@
-// One client connection: each request is read within the bounds of size,
-// header count and time, the request handler decides, and the answer is
-// written. A request that needs the card holds no thread while it waits: the
-// card worker's outcome, the request's time bound and the client going away
-// all arrive as events on the connection's strand.
+// Serving one client connection (the Session of session.h): each request is
+// read within the bounds of size, header count and time, the request handler
+// decides, and the answer is written. A request that needs the card holds no
+// thread while it waits: the card worker's outcome, the request's time bound
+// and the client going away all arrive as events on the connection's strand.
 #pragma once
 
 #include <atomic>
