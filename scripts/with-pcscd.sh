@@ -43,30 +43,12 @@ mkdir -p /run/pcscd
 ip link set lo up
 
 if [[ $daemon == 1 ]]; then
-  driver=/usr/lib/pcsc/drivers/serial/libifdvpcd.so
-  if [[ ! -f $driver ]] || ! command -v pcscd >/dev/null; then
+  source "$(dirname "$0")/vpcd-pcscd.sh"
+  if [[ ! -f $vpcd_driver ]] || ! command -v pcscd >/dev/null; then
     echo "with-pcscd.sh: pcscd or vsmartcard-vpcd is missing: run bash scripts/setup.sh" >&2
     exit 1
   fi
-  mkdir -p "$work/reader.conf.d"
-  cat > "$work/reader.conf.d/vpcd" <<CONF
-FRIENDLYNAME "Virtual PCD"
-DEVICENAME   /dev/null:0x8C7B
-LIBPATH      $driver
-CHANNELID    0x8C7B
-CONF
-  echo "with-pcscd.sh: starting pcscd with two virtual readers" >&2
-  pcscd --foreground --config "$work/reader.conf.d" >"$work/pcscd.log" 2>&1 &
-  pcscd_pid=$!
-  for _ in $(seq 1 100); do
-    [[ -S /run/pcscd/pcscd.comm ]] && break
-    sleep 0.05
-  done
-  if [[ ! -S /run/pcscd/pcscd.comm ]]; then
-    echo "with-pcscd.sh: pcscd did not start:" >&2
-    cat "$work/pcscd.log" >&2
-    exit 1
-  fi
+  start_vpcd_pcscd with-pcscd.sh "$work" pcscd || exit 1
 fi
 
 set +e
