@@ -8,7 +8,6 @@ namespace pcsc {
 namespace {
 
 constexpr uint32_t kProtocols = kProtocolT0 | kProtocolT1;
-constexpr size_t kLongestCommand = 261;
 
 }  // namespace
 
@@ -19,8 +18,8 @@ void CardChannel::Attach(Functions* functions, Context context, const char* read
   connected_ = false;
 }
 
-void CardChannel::Detach() {
-  Release(kLeaveCard);
+void CardChannel::Detach(uint32_t disposition) {
+  Release(disposition);
   reader_[0] = '\0';
 }
 
@@ -30,22 +29,31 @@ void CardChannel::Release(uint32_t disposition) {
 }
 
 Result CardChannel::Failed(Result result) {
-  // Whatever went wrong, the card's state is no longer known: the next
-  // activation connects afresh.
-  Release(kLeaveCard);
+  // A card still there may hold what the failed read opened (a selected
+  // application, an authentication): reset it on the way out.
+  Release(kResetCardDisposition);
   return result;
 }
 
-Result CardChannel::Activate(bool unpower, uint8_t* atr, size_t capacity, size_t* atrLength) {
+Result CardChannel::Connect() {
+  Result r = functions_->Connect(context_, reader_.data(), kShareShared, kProtocols, &card_, &protocol_);
+  connected_ = r == kSuccess;
+  return r;
+}
+
+Result CardChannel::Activate(uint8_t* atr, size_t capacity, size_t* atrLength) {
   *atrLength = 0;
   if (!HasReader()) return kUnknownReader;
   Result r;
   if (connected_) {
-    r = functions_->Reconnect(card_, kShareShared, kProtocols, unpower ? kUnpowerCard : kResetCardDisposition,
-                              &protocol_);
+    r = functions_->Reconnect(card_, kShareShared, kProtocols, kResetCardDisposition, &protocol_);
+    if (r == kRemovedCard) {
+      // The card this connection knew has left; another may lie there now.
+      Release(kLeaveCard);
+      r = Connect();
+    }
   } else {
-    r = functions_->Connect(context_, reader_.data(), kShareShared, kProtocols, &card_, &protocol_);
-    connected_ = r == kSuccess;
+    r = Connect();
   }
   if (r != kSuccess) return Failed(r);
   uint32_t state = 0;

@@ -1,7 +1,8 @@
-// One reader's card, as the stand-in drives it: connect or reset it, take its
-// answer to reset from the reader, exchange commands with it, let it go.
-// Every failure that means the card is no longer there closes the connection,
-// so that the next activation starts afresh.
+// One reader's card, as the stand-in drives it: connect to it or reset it,
+// take its answer to reset from the reader, exchange commands with it, let it
+// go. Every failure closes the connection with a reset of the card, so that
+// nothing of its state outlives the failure and the next activation starts
+// afresh.
 #pragma once
 
 #include <cstddef>
@@ -15,20 +16,25 @@ namespace pcsc {
 
 using namespace plat::pcsc;
 
+// The longest command a card is sent: header, Lc, 255 data bytes, Le.
+constexpr size_t kLongestCommand = 261;
+
 class CardChannel {
  public:
   // The reader this channel drives, for the session of context; an empty
   // name leaves the channel without a reader.
   void Attach(Functions* functions, Context context, const char* readerName);
-  void Detach();
+  // Closes the connection (leaving the card as disposition says) and forgets the reader.
+  void Detach(uint32_t disposition);
   bool HasReader() const { return reader_[0] != '\0'; }
   bool Connected() const { return connected_; }
   const char* reader() const { return reader_.data(); }
 
-  // Connects to the card, or resets it when connected (warm reset; cold when
-  // unpower is set), and reads its answer to reset into atr (up to capacity
-  // bytes).
-  Result Activate(bool unpower, uint8_t* atr, size_t capacity, size_t* atrLength);
+  // Connects to the card, or resets it when connected (a real reset: the
+  // card answers it afresh), and reads its answer to reset into atr (up to
+  // capacity bytes). A card found changed since the last connection (taken
+  // away and put back) is connected to anew.
+  Result Activate(uint8_t* atr, size_t capacity, size_t* atrLength);
   // Sends command and receives the card's answer, its status word last, into
   // response (up to capacity bytes). An answer without a status word is an
   // error. A card reset by someone else is reconnected once and the command
@@ -42,7 +48,8 @@ class CardChannel {
  private:
   Result Transmit(const uint8_t* command, size_t commandLength, uint8_t* response, size_t capacity,
                   size_t* responseLength);
-  // After a failure: a card that is gone ends the connection.
+  Result Connect();
+  // After a failure: the card's state is no longer known.
   Result Failed(Result result);
 
   Functions* functions_ = nullptr;
