@@ -1,8 +1,10 @@
 // One reader's card, as the stand-in drives it: connect to it or reset it,
 // take its answer to reset from the reader, exchange commands with it, let it
-// go. Every failure closes the connection with a reset of the card, so that
-// nothing of its state outlives the failure and the next activation starts
-// afresh.
+// go. Every activation gives a card in the state a reset leaves it in: reset
+// now, or when it was last let go. A failure closes the connection leaving
+// the card as it is (pcscd, told to reset a card whose side has gone,
+// overlooks the next card put on that reader), so the next activation resets
+// it.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +34,9 @@ class CardChannel {
 
   // Connects to the card, or resets it when connected (a real reset: the
   // card answers it afresh), and reads its answer to reset into atr (up to
-  // capacity bytes). A card found changed since the last connection (taken
-  // away and put back) is connected to anew.
+  // capacity bytes). A card connected to that this channel did not leave
+  // reset is reset as well. A card found changed since the last connection
+  // (taken away and put back) is connected to anew.
   Result Activate(uint8_t* atr, size_t capacity, size_t* atrLength);
   // Sends command and receives the card's answer, its status word last, into
   // response (up to capacity bytes). An answer without a status word is an
@@ -49,6 +52,7 @@ class CardChannel {
   Result Transmit(const uint8_t* command, size_t commandLength, uint8_t* response, size_t capacity,
                   size_t* responseLength);
   Result Connect();
+  Result Reset();
   // After a failure: the card's state is no longer known.
   Result Failed(Result result);
 
@@ -58,6 +62,7 @@ class CardChannel {
   Card card_ = 0;
   uint32_t protocol_ = 0;
   bool connected_ = false;
+  bool leftReset_ = false;  // let go with a reset (or powered off) that PC/SC carried out
 };
 
 }  // namespace pcsc

@@ -7,8 +7,8 @@
 // The PC/SC session (reader_session.h) lives as long as the backend: its
 // context, its choice of readers and the modules' connections are kept from
 // one read to the next. Every activation and module reset the driver asks
-// for is a real reset of the card; the card is let go with a reset when it
-// is halted, when an exchange fails and at the last close.
+// for gives a card just reset (card_channel.h); the contactless card is let
+// go with a reset when it is halted and at the last close.
 //
 // A card or module that stops answering (bounded_session.h): the step fails
 // after the bound, and its session is given up to the stuck call. Until that

@@ -79,8 +79,8 @@ Result ReaderSession::Start(char* message, size_t messageSize) {
 void ReaderSession::LetGo() { channels_[kCardChannel].Release(kResetCardDisposition); }
 
 void ReaderSession::DetachChannels() {
-  channels_[kCardChannel].Detach(kResetCardDisposition);
-  for (int s = 0; s < kSlotCount; ++s) channels_[SlotChannel(s)].Detach(kLeaveCard);
+  // Left as they are: a channel's next activation resets what it did not leave reset.
+  for (CardChannel& c : channels_) c.Detach(kLeaveCard);
   chosen_ = false;
 }
 

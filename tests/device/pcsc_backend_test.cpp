@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -246,32 +247,39 @@ TEST_F(PcscBackendTest, ActivationGivesTheReadersAnswerToResetAndTheUid) {
   fake_.readers[0].card = [](const Bytes&) { return Hex("6A 81"); };
   ASSERT_EQ(Activate(*b, h, &atr, &serial), status::kOk);
   EXPECT_EQ(serial, Bytes(10, 0));
-  EXPECT_EQ(fake_.Count("Reconnect 1"), 1u) << "a second activation resets the card";
+  EXPECT_EQ(fake_.Count("Reconnect 1"), 2u) << "each activation resets the card";
   EXPECT_EQ(b->DevClose(h), status::kOk);
   EXPECT_EQ(fake_.connected, 0);
 }
 
-// What a session keeps, with the steps on the caller's thread and handed to
-// the session's own.
+// What a session keeps from one read to the next, with the steps on the
+// caller's thread and handed to the session's own.
 TEST_F(PcscBackendTest, SessionKeptFromOneReadToTheNext) {
+  const char* counted[] = {"EstablishContext", "ListReaders", "Connect Desk reader PICC", "Connect Desk reader SAM",
+                           "Reconnect 1", "Disconnect 0", "Disconnect 1", "Disconnect 2", "ReleaseContext"};
   for (uint32_t bound : {0u, 3000u}) {
     SCOPED_TRACE(bound);
     fake_.calls.clear();
     {
       auto b = Backend(Settings("", "", bound));
-      for (int read = 0; read < 4; ++read) ASSERT_NO_FATAL_FAILURE(Read(*b));
-      // One context and one choice of readers; each later open asks for the list only.
+      ASSERT_NO_FATAL_FAILURE(Read(*b));
+      // The first read: a context, the readers chosen, each card connected
+      // and reset (neither was left reset by this session).
       EXPECT_EQ(fake_.Count("EstablishContext"), 1u);
-      EXPECT_EQ(fake_.Count("ListReaders"), 4u);
-      // The card connected at each read and let go with a reset when halted.
-      EXPECT_EQ(fake_.Count("Connect Desk reader PICC"), 4u);
-      EXPECT_EQ(fake_.Count("Disconnect 1"), 4u);
-      // The module connected once, then reset at each read, never let go.
-      EXPECT_EQ(fake_.Count("Connect Desk reader SAM"), 1u);
-      EXPECT_EQ(fake_.Count("Reconnect 1"), 3u);
-      EXPECT_EQ(fake_.Count("Disconnect 0") + fake_.Count("Disconnect 2"), 0u);
-      EXPECT_EQ(fake_.Count("ReleaseContext"), 0u);
-      EXPECT_EQ(fake_.connected, 1);
+      EXPECT_EQ(fake_.Count("Reconnect 1"), 2u);
+      std::map<std::string, size_t> first;
+      for (const char* call : counted) first[call] = fake_.Count(call);
+      for (int read = 0; read < 3; ++read) ASSERT_NO_FATAL_FAILURE(Read(*b));
+      // Each later read: the list asked for, the card connected (it was let
+      // go with a reset) and let go with a reset at its halt, the module
+      // reset on its kept connection; no context, no module power-up.
+      std::map<std::string, size_t> perRead = {{"ListReaders", 1}, {"Connect Desk reader PICC", 1},
+                                               {"Reconnect 1", 1}, {"Disconnect 1", 1}};
+      for (const char* call : counted) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(fake_.Count(call) - first[call], 3 * perRead[call]);
+      }
+      EXPECT_EQ(fake_.connected, 1) << "the module";
     }
     // The backend gone: the module let go, the context released.
     EXPECT_EQ(fake_.Count("Disconnect 0"), 1u);
@@ -346,7 +354,9 @@ TEST_F(PcscBackendTest, AnswerWithoutStatusWordIsAnErrorNeverStaleBytes) {
     EXPECT_EQ(Card(*b, h, Hex("00 B0 95 00 10"), &answer), status::kNoCard);
     // The session is closed: nothing more reaches the card until it is activated again.
     EXPECT_EQ(Card(*b, h, Hex("00 B0 95 00 10"), &answer), status::kNoCard);
+    size_t resets = fake_.Count("Reconnect 1");
     ASSERT_EQ(Activate(*b, h), status::kOk);
+    EXPECT_EQ(fake_.Count("Reconnect 1"), resets + 1) << "the card was let go as it was: reset on connecting";
     EXPECT_EQ(Card(*b, h, Hex("00 B0 95 00 10"), &answer), status::kOk);
   }
   b->DevClose(h);
@@ -373,7 +383,6 @@ TEST_F(PcscBackendTest, CardOrReaderGoneMidRead) {
     Bytes answer;
     EXPECT_EQ(Card(*b, h, Hex("00 84 00 00 08"), &answer), c.status);
     EXPECT_EQ(fake_.connected, 0) << "the connection is closed";
-    EXPECT_EQ(fake_.Count("Disconnect 1"), 1u) << "with a reset of whatever card is there";
     EXPECT_EQ(b->RfHaltCpu(h), status::kNoCard);
     EXPECT_EQ(b->DevClose(h), status::kOk);
   }
