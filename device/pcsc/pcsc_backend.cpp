@@ -1,6 +1,5 @@
 #include "pcsc_backend.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "device_status.h"
@@ -47,11 +46,7 @@ CardRequest RequestFor(Step step, int channel) {
 
 }  // namespace
 
-PcscBackend::PcscBackend(Functions& functions, const PcscSettings& settings)
-    : functions_(functions), settings_(settings), session_(std::make_unique<BoundedSession>(functions, settings)) {}
-
-// The session ends with session_; sessions given up end when their calls return.
-PcscBackend::~PcscBackend() = default;
+PcscBackend::PcscBackend(Functions& functions, const PcscSettings& settings) : sessions_(functions, settings) {}
 
 bool PcscBackend::HasOpenHandles() const {
   for (int32_t h : handles_)
@@ -66,89 +61,8 @@ bool PcscBackend::Open(int32_t handle) const {
   return false;
 }
 
-void PcscBackend::Report(const char* message) {
-  // Once per distinct message, not at every open.
-  if (std::strcmp(message, lastReport_.data()) == 0) return;
-  std::snprintf(lastReport_.data(), lastReport_.size(), "%s", message);
-  std::fprintf(stderr, "device stand-in: %s\n", message);
-}
-
-void PcscBackend::DropEnded() {
-  for (GivenUp& g : givenUp_)
-    if (g.session && !g.session->Stuck()) g = GivenUp();  // its call returned and it has ended
-}
-
-const PcscBackend::GivenUp* PcscBackend::StuckOn(const char* reader) {
-  DropEnded();
-  if (reader[0] == '\0') return nullptr;
-  for (const GivenUp& g : givenUp_)
-    if (g.session && std::strcmp(g.reader.data(), reader) == 0) return &g;
-  return nullptr;
-}
-
-bool PcscBackend::OpenSession() {
-  if (!session_) {
-    DropEnded();
-    bool room = false;
-    for (const GivenUp& g : givenUp_) room = room || !g.session;
-    // Every place taken by a stuck call: PC/SC itself hangs; start nothing more.
-    if (!room) return false;
-    session_ = std::make_unique<BoundedSession>(functions_, settings_);
-    activations_ = {};
-  }
-  const CardRequest request = RequestFor(Step::Open, kCardChannel);
-  CardAnswer answer;
-  if (!session_->Run(request, &answer)) {
-    GiveUp(request);
-    return false;
-  }
-  readers_ = answer.readers;
-  if (answer.result == kSuccess) return true;
-  if (answer.message[0] != '\0') Report(answer.message.data());
-  return false;
-}
-
-void PcscBackend::GiveUp(const CardRequest& request) {
-  for (GivenUp& g : givenUp_) {
-    if (g.session) continue;
-    g.session = std::move(session_);
-    bool onReader = request.step != Step::Open && request.step != Step::LetGo;
-    g.reader = onReader ? readers_[request.channel] : ReaderName{};
-    // Stuck in an exchange, the card had answered its activation: it counts as still there.
-    g.found = request.step == Step::Exchange ? activations_[request.channel] : Activation{};
-    break;
-  }
-  session_.reset();
-  activations_ = {};
-}
-
-Result PcscBackend::Carry(const CardRequest& request, CardAnswer* answer) {
-  if (const GivenUp* stuck = StuckOn(readers_[request.channel].data())) {
-    bool finding = request.step == Step::Activate || request.step == Step::Find;
-    if (!finding || !stuck->found.valid) return kTimeout;
-    std::memcpy(answer->bytes.data(), stuck->found.atr.data(), stuck->found.atrLength);
-    answer->length = stuck->found.atrLength;
-    answer->serial = stuck->found.serial;
-    return kSuccess;
-  }
-  if (!session_ && !OpenSession()) return kTimeout;
-  if (!session_->Run(request, answer)) {
-    GiveUp(request);
-    return kTimeout;
-  }
-  bool found = request.step == Step::Activate || request.step == Step::Find;
-  if (found && answer->result == kSuccess) {
-    Activation& a = activations_[request.channel];
-    a.atrLength = answer->length < a.atr.size() ? answer->length : a.atr.size();
-    std::memcpy(a.atr.data(), answer->bytes.data(), a.atrLength);
-    a.serial = answer->serial;
-    a.valid = true;
-  }
-  return answer->result;
-}
-
 int32_t PcscBackend::DevOpen(int32_t, int32_t) {
-  if (!HasOpenHandles() && !OpenSession()) return kOpenFailure;
+  if (!HasOpenHandles() && !sessions_.Open()) return kOpenFailure;
   for (int32_t& h : handles_) {
     if (h != 0) continue;
     lastHandle_ = lastHandle_ >= 0x7FFF ? 1 : lastHandle_ + 1;
@@ -162,11 +76,7 @@ int32_t PcscBackend::DevClose(int32_t handle) {
   if (!Open(handle)) return status::kNoDevice;
   for (int32_t& h : handles_)
     if (h == handle) h = 0;
-  if (!HasOpenHandles() && session_) {
-    const CardRequest request = RequestFor(Step::LetGo, kCardChannel);
-    CardAnswer answer;
-    if (!session_->Run(request, &answer)) GiveUp(request);
-  }
+  if (!HasOpenHandles()) sessions_.LetGo();
   return status::kOk;
 }
 
@@ -174,7 +84,7 @@ Result PcscBackend::Activate(Step step, int channel, uint8_t* serial, uint8_t* a
   CardRequest request = RequestFor(step, channel);
   request.readUid = serial != nullptr;
   CardAnswer a;
-  Result r = Carry(request, &a);
+  Result r = sessions_.Carry(request, &a);
   if (r != kSuccess) return r;
   if (serial != nullptr) std::memcpy(serial, a.serial.data(), kSerialCapacity);
   if (answer != nullptr) {
@@ -207,7 +117,7 @@ int32_t PcscBackend::Exchange(int channel, const uint8_t* command, int32_t comma
   request.commandLength = static_cast<size_t>(commandLength);
   common::WipeOnExit wipe(request.command);
   CardAnswer a;
-  Result r = Carry(request, &a);
+  Result r = sessions_.Carry(request, &a);
   *responseLength = 0;
   if (r != kSuccess) return StatusOf(r);
   std::memcpy(response, a.bytes.data(), a.length);
@@ -219,7 +129,7 @@ int32_t PcscBackend::Release(int channel, uint32_t disposition) {
   CardRequest request = RequestFor(Step::Release, channel);
   request.disposition = disposition;
   CardAnswer a;
-  return StatusOf(Carry(request, &a));
+  return StatusOf(sessions_.Carry(request, &a));
 }
 
 int32_t PcscBackend::RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,

@@ -8,27 +8,18 @@
 // context, its choice of readers and the modules' connections are kept from
 // one read to the next. Every activation and module reset the driver asks
 // for gives a card just reset (card_channel.h); the contactless card is let
-// go with a reset when it is halted and at the last close.
-//
-// A card or module that stops answering (bounded_session.h): the step fails
-// after the bound, and its session is given up to the stuck call. Until that
-// call returns, the reader counts as holding a card that does not answer:
-// an activation finds the card again (with the answer to reset it gave, as a
-// reader finds a card whose chip has gone mute) and every exchange with it
-// fails at once, so the driver reports the communication error of that path;
-// the other readers go on in a new session.
+// go with a reset when it is halted and at the last close. A card or module
+// that stops answering is given up after pcsc_timeout_ms (session_keeper.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "backend.h"
-#include "bounded_session.h"
 #include "card_task.h"
 #include "pcsc.h"
 #include "pcsc_settings.h"
-#include "reader_session.h"
+#include "session_keeper.h"
 
 namespace device {
 namespace pcsc {
@@ -37,7 +28,6 @@ class PcscBackend final : public DeviceBackend {
  public:
   // functions outlives the backend, and the sessions given up.
   PcscBackend(Functions& functions, const PcscSettings& settings);
-  ~PcscBackend() override;
 
   bool HasOpenHandles() const override;
 
@@ -63,48 +53,18 @@ class PcscBackend final : public DeviceBackend {
  private:
   static constexpr int kHandleCount = 8;
 
-  // An activation's answer, kept for a reader that stops answering.
-  struct Activation {
-    std::array<uint8_t, kAnswerToResetCapacity> atr{};
-    size_t atrLength = 0;
-    std::array<uint8_t, kSerialCapacity> serial{};
-    bool valid = false;
-  };
-  // A session given up to a call stuck on reader ("" when not on a reader).
-  struct GivenUp {
-    std::unique_ptr<BoundedSession> session;
-    ReaderName reader{};
-    Activation found;  // valid when the card had answered its activation
-  };
-
   bool Open(int32_t handle) const;
-  // The session checked at an open; a new one first when there is none.
-  bool OpenSession();
-  // Carries out request: on the session, or at once for a stuck reader.
-  Result Carry(const CardRequest& request, CardAnswer* answer);
-  void GiveUp(const CardRequest& request);
-  // Forgets the given-up sessions whose calls have returned (they have ended).
-  void DropEnded();
-  // The given-up session stuck on reader, or null.
-  const GivenUp* StuckOn(const char* reader);
   Result Activate(Step step, int channel, uint8_t* serial, uint8_t* answer, uint8_t* answerLength);
   int32_t Exchange(int channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
                    uint16_t* responseLength);
   int32_t Release(int channel, uint32_t disposition);
-  void Report(const char* message);
   // Sends a storage-card command to the card; the data before 90 00 go to
   // data (up to capacity bytes). kRefused when the card answers otherwise.
   int32_t StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity);
 
-  Functions& functions_;
-  PcscSettings settings_;
-  std::unique_ptr<BoundedSession> session_;  // null after a give-up, until the next step needs one
-  std::array<ReaderName, kChannelCount> readers_{};  // of session_, from its last open
-  std::array<Activation, kChannelCount> activations_{};
-  std::array<GivenUp, kChannelCount> givenUp_{};
+  SessionKeeper sessions_;
   std::array<int32_t, kHandleCount> handles_{};
   int32_t lastHandle_ = 0;
-  std::array<char, 256> lastReport_{};
 };
 
 }  // namespace pcsc
