@@ -45,9 +45,11 @@ using ReadCardInfoFn = int32_t(CARD_CALL*)(char*);
 
 using bridge::kCardReader;
 using bridge::kPsamReader;
-constexpr int kReadsPerRound = 50;
-constexpr int kStepsPerRound = 200;
-constexpr int kRounds = 7;
+// Short rounds taken in turn, so that a burst of other work on the machine
+// falls on every kind of read alike.
+constexpr int kReadsPerRound = 20;
+constexpr int kStepsPerRound = 50;
+constexpr int kRounds = 21;
 constexpr uint32_t kBoundMs = 3000;
 constexpr uint32_t kProtocols = pc::kProtocolT0 | pc::kProtocolT1;
 
@@ -186,28 +188,34 @@ void TimeHandOff() {
   device::pcsc::PcscSettings settings;
   std::snprintf(settings.cardReader.data(), settings.cardReader.size(), "%s", kCardReader);
   std::snprintf(settings.slotReaders[0].data(), settings.slotReaders[0].size(), "%s", kPsamReader);
-  std::vector<double> each[2];
-  for (uint32_t bound : {0u, kBoundMs}) {
-    settings.timeoutMs = bound;
-    device::pcsc::BoundedSession session(pc::SystemFunctions(), settings);
-    device::pcsc::CardRequest request;
-    device::pcsc::CardAnswer answer;
-    request.step = device::pcsc::Step::Open;
-    if (!session.Run(request, &answer) || answer.result != pc::kSuccess) return;
-    request.step = device::pcsc::Step::Activate;
-    if (!session.Run(request, &answer) || answer.result != pc::kSuccess) return;
-    request.step = device::pcsc::Step::Exchange;
-    const uint8_t getUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
-    std::copy(std::begin(getUid), std::end(getUid), request.command.begin());
-    request.commandLength = sizeof getUid;
-    for (int round = 0; round < kRounds; ++round)
-      each[bound != 0].push_back(MicrosecondsEach(
-          kStepsPerRound, [&] { return session.Run(request, &answer) && answer.result == pc::kSuccess; }));
+  settings.timeoutMs = 0;
+  device::pcsc::BoundedSession inline_(pc::SystemFunctions(), settings);
+  settings.timeoutMs = kBoundMs;
+  device::pcsc::BoundedSession handed(pc::SystemFunctions(), settings);
+  device::pcsc::CardRequest request;
+  device::pcsc::CardAnswer answer;
+  for (device::pcsc::BoundedSession* session : {&inline_, &handed}) {
+    for (device::pcsc::Step step : {device::pcsc::Step::Open, device::pcsc::Step::Activate}) {
+      request.step = step;
+      if (!session->Run(request, &answer) || answer.result != pc::kSuccess) return;
+    }
   }
-  double inline_ = Median(each[0]), handed = Median(each[1]);
+  request.step = device::pcsc::Step::Exchange;
+  const uint8_t getUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
+  std::copy(std::begin(getUid), std::end(getUid), request.command.begin());
+  request.commandLength = sizeof getUid;
+  std::vector<double> each[2];
+  for (int round = 0; round < kRounds; ++round) {
+    for (int handedOver = 0; handedOver < 2; ++handedOver) {
+      device::pcsc::BoundedSession& session = handedOver ? handed : inline_;
+      each[handedOver].push_back(MicrosecondsEach(
+          kStepsPerRound, [&] { return session.Run(request, &answer) && answer.result == pc::kSuccess; }));
+    }
+  }
+  double onCaller = Median(each[0]), handedOver = Median(each[1]);
   std::printf("hand-over of a step to the session's thread: %.1f microseconds (a GET DATA through pcscd %.1f on "
               "the caller's thread, %.1f handed over; medians of %d rounds of %d)\n",
-              handed - inline_, inline_, handed, kRounds, kStepsPerRound);
+              handedOver - onCaller, onCaller, handedOver, kRounds, kStepsPerRound);
 }
 
 }  // namespace
