@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     size_t n = apdus.size();
     std::printf("profile: %s\nAPDUs per read: %zu (the card's and the PSAM's)\n", profile.c_str(), n);
     std::printf("PC/SC calls per read: %27s %8s %8s %8s %8s %8s %8s\n", "contexts", "listings", "connects",
-                "resets", "discon.", "status", "transmit");
+                "reconn.", "discon.", "status", "transmit");
     PrintCalls("chain, the first read", firstRead, 1);
     PrintCalls("chain, every read after", chainCalls, kReadsPerRound);
     PrintCalls("replay, the same session calls", sessionCalls, kReadsPerRound);

@@ -62,7 +62,7 @@ bool PcscBackend::Open(int32_t handle) const {
 }
 
 int32_t PcscBackend::DevOpen(int32_t, int32_t) {
-  if (!HasOpenHandles() && !sessions_.Open()) return kOpenFailure;
+  if (!HasOpenHandles() && sessions_.Open() != kSuccess) return kOpenFailure;
   for (int32_t& h : handles_) {
     if (h != 0) continue;
     lastHandle_ = lastHandle_ >= 0x7FFF ? 1 : lastHandle_ + 1;

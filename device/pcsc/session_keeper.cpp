@@ -49,24 +49,23 @@ bool SessionKeeper::Run(const CardRequest& request, CardAnswer* answer) {
   return false;
 }
 
-bool SessionKeeper::Open() {
+Result SessionKeeper::Open() {
   if (!session_) {
     DropEnded();
     bool room = false;
     for (const GivenUp& g : givenUp_) room = room || !g.session;
     // Every place taken by a stuck call: PC/SC itself hangs; start nothing more.
-    if (!room) return false;
+    if (!room) return kTimeout;
     session_ = std::make_unique<BoundedSession>(functions_, settings_);
     activations_ = {};
   }
   CardRequest request;
   request.step = Step::Open;
   CardAnswer answer;
-  if (!Run(request, &answer)) return false;
+  if (!Run(request, &answer)) return kTimeout;
   readers_ = answer.readers;
-  if (answer.result == kSuccess) return true;
   if (answer.message[0] != '\0') Report(answer.message.data());
-  return false;
+  return answer.result;
 }
 
 Result SessionKeeper::Carry(const CardRequest& request, CardAnswer* answer) {
@@ -77,7 +76,10 @@ Result SessionKeeper::Carry(const CardRequest& request, CardAnswer* answer) {
     answer->serial = stuck->found.serial;
     return kSuccess;
   }
-  if (!session_ && !Open()) return kTimeout;
+  if (!session_) {
+    Result opened = Open();
+    if (opened != kSuccess) return opened;
+  }
   if (!Run(request, answer)) return kTimeout;
   if (Finds(request.step) && answer->result == kSuccess) {
     Activation& a = activations_[request.channel];

@@ -29,9 +29,9 @@ class SessionKeeper {
   SessionKeeper(Functions& functions, const PcscSettings& settings);
 
   // At an open of the reader: the session checked (ReaderSession::Open), a
-  // new one first when the last was given up. False when there is no reader
-  // to use; a configured name that matches none is reported once.
-  bool Open();
+  // new one first when the last was given up. A failure means no reader to
+  // use; a configured name that matches none is reported once.
+  Result Open();
   // Carries out request: on the session (one is opened when there is none),
   // or at once for a reader stuck in a given-up session. kTimeout when the
   // step has not come back within the bound.
