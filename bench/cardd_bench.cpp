@@ -23,6 +23,7 @@
 #include "card_endpoints.h"
 #include "card_library.h"
 #include "http_server.h"
+#include "library_names.h"
 #include "request_handler.h"
 #include "request_log.h"
 
@@ -90,9 +91,9 @@ std::vector<double> TimeEachRead(Read read, int count) {
 
 void Profile(const fs::path& bin, const std::string& name) {
   setenv("CARD_SIM_PROFILE", (bin / "profiles" / name).c_str(), 1);
-  cardd::CardLibrary library;
+  const common::CardLibrary library;
   if (!library.loaded()) {
-    std::fprintf(stderr, "cardd_bench: %s could not be loaded\n", cardd::CardLibraryFileName());
+    std::fprintf(stderr, "cardd_bench: %s could not be loaded\n", plat::CardLibraryFileName());
     std::exit(1);
   }
   cardd::CardEndpoints endpoints(library.calls(), std::chrono::seconds(30));

@@ -86,17 +86,17 @@ class SimulatorOperations final : public bench::DeviceOperations {
   int32_t Open(int32_t port, int32_t baud) override { return r_.DevOpen(port, baud); }
   int32_t Close(int32_t h) override { return r_.DevClose(h); }
   int32_t Activate(int32_t h, uint8_t* serial, uint8_t* answer, uint8_t* length) override {
-    return r_.RfActivate(h, 1, serial, answer, 255, length);
+    return r_.RfActivate(h, 1, serial, answer, devops::kAnswerToResetSize, length);
   }
   int32_t Transceive(int32_t h, const uint8_t* c, int32_t n, uint8_t* r, uint16_t* rn) override {
-    return r_.RfTransceive(h, c, n, r, cardsim::kMaxResponseLength, rn);
+    return r_.RfTransceive(h, c, n, r, devops::kResponseSize, rn);
   }
   int32_t HaltCard(int32_t h) override { return r_.RfHaltCpu(h); }
   int32_t PsamReset(int32_t h, int32_t slot, int32_t param, uint8_t* answer, uint8_t* length) override {
-    return r_.SamReset(h, slot, param, answer, 255, length);
+    return r_.SamReset(h, slot, param, answer, devops::kAnswerToResetSize, length);
   }
   int32_t PsamTransceive(int32_t h, int32_t slot, const uint8_t* c, int32_t n, uint8_t* r, uint16_t* rn) override {
-    return r_.SamTransceive(h, slot, c, n, r, cardsim::kMaxResponseLength, rn);
+    return r_.SamTransceive(h, slot, c, n, r, devops::kResponseSize, rn);
   }
 
  private:

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "device_contract.h"
+
 namespace bench {
 namespace {
 
@@ -13,7 +15,7 @@ constexpr int32_t kCityResetParameter = 48;    // after the city path sets 20
 constexpr int32_t kSocialResetParameter = 16;  // after the key session sets 92
 
 struct Answer {
-  std::array<uint8_t, 300> bytes{};
+  std::array<uint8_t, devops::kResponseSize> bytes{};
   uint16_t length = 0;
   bool ok() const { return length >= 2 && bytes[length - 2] == 0x90 && bytes[length - 1] == 0x00; }
 };
@@ -38,7 +40,7 @@ class Exchanges {
   bool Transfer(bool psam, const uint8_t* command, int32_t length, Answer* a) {
     int32_t status = psam ? device_.PsamTransceive(handle_, kPsamSlot, command, length, a->bytes.data(), &a->length)
                           : device_.Transceive(handle_, command, length, a->bytes.data(), &a->length);
-    return (status & 0xFFFF) == 0;
+    return !devops::StatusFailed(status);
   }
 
   DeviceOperations& device_;
@@ -53,8 +55,8 @@ bool CityPath(DeviceOperations& device, int32_t handle, Exchanges& x) {
   if (!x.Card(read15, 5, &issuer)) return false;
   const uint8_t* b = issuer.bytes.data();
   if (b[0] == 0x75 && b[1] == 0x90) {
-    uint8_t atr[255], atrLength = 0;
-    if ((device.PsamReset(handle, kPsamSlot, kCityResetParameter, atr, &atrLength) & 0xFFFF) != 0) return false;
+    uint8_t atr[devops::kAnswerToResetSize], atrLength = 0;
+    if (devops::StatusFailed(device.PsamReset(handle, kPsamSlot, kCityResetParameter, atr, &atrLength))) return false;
     const uint8_t select[] = {0x00, 0xA4, 0x00, 0x00, 0x02, 0x10, 0x01};
     if (!x.Psam(select, 7, &a)) return false;
     uint8_t prepare[21] = {0x80, 0x1A, 0x45, 0x01, 0x10};
@@ -76,8 +78,8 @@ bool CityPath(DeviceOperations& device, int32_t handle, Exchanges& x) {
 }
 
 bool SocialSecurityPath(DeviceOperations& device, int32_t handle, Exchanges& x) {
-  uint8_t serial[10], atr[255], atrLength = 0;
-  if ((device.Activate(handle, serial, atr, &atrLength) & 0xFFFF) != 0 || atrLength < 8) return false;
+  uint8_t serial[devops::kSerialSize], atr[devops::kAnswerToResetSize], atrLength = 0;
+  if (devops::StatusFailed(device.Activate(handle, serial, atr, &atrLength)) || atrLength < 8) return false;
   Answer a, record;
   const uint8_t select[] = {0x00, 0xA4, 0x04, 0x00, 0x0F, 's',  'x',  '1',  '.',  's', 'h',
                             '.',  0xC9, 0xE7, 0xBB, 0xE1, 0xB1, 0xA3, 0xD5, 0xCF, 0x00};
@@ -99,8 +101,9 @@ bool SocialSecurityPath(DeviceOperations& device, int32_t handle, Exchanges& x) 
   uint8_t r[8];
   std::memcpy(r, a.bytes.data(), 8);
   std::memcpy(session + 29, r, 8);  // then eight zeros
-  uint8_t psamAtr[255], psamAtrLength = 0;
-  if ((device.PsamReset(handle, kPsamSlot, kSocialResetParameter, psamAtr, &psamAtrLength) & 0xFFFF) != 0) return false;
+  uint8_t psamAtr[devops::kAnswerToResetSize], psamAtrLength = 0;
+  if (devops::StatusFailed(device.PsamReset(handle, kPsamSlot, kSocialResetParameter, psamAtr, &psamAtrLength)))
+    return false;
   const uint8_t selectParent[] = {0x00, 0xA4, 0x00, 0x00, 0x02, 0xDD, 0xF2};
   const uint8_t selectFolder[] = {0x00, 0xA4, 0x00, 0x00, 0x02, 0xDF, 0x01};
   if (!x.Psam(selectParent, 7, &a) || !x.Psam(selectFolder, 7, &a) || !x.Psam(session, 45, &a)) return false;
@@ -126,8 +129,8 @@ bool ReplayRead(DeviceOperations& device) {
   int32_t handle = device.Open(kPort, kBaud);
   if (handle < 0) return false;
   bool read = false;
-  uint8_t serial[10], atr[255], atrLength = 0;
-  if ((device.Activate(handle, serial, atr, &atrLength) & 0xFFFF) == 0) {
+  uint8_t serial[devops::kSerialSize], atr[devops::kAnswerToResetSize], atrLength = 0;
+  if (!devops::StatusFailed(device.Activate(handle, serial, atr, &atrLength))) {
     Exchanges x(device, handle);
     Answer a;
     const uint8_t selectCity[] = {0x00, 0xA4, 0x04, 0x00, 0x09, 0xA0, 0x00, 0x00,

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "device_status.h"
+#include "device_contract.h"
 #include "vpcd_link.h"
 
 namespace bridge {
@@ -21,8 +21,8 @@ SimulatedSide::Outcome Answer(const uint8_t* bytes, size_t n, uint8_t* answer, s
   return SimulatedSide::Outcome::Reply;
 }
 
-// The UID's length within the simulator's 10-byte serial: 4, 7 or 10 bytes.
-size_t UidLength(const std::array<uint8_t, 10>& serial) {
+// The UID's length within the simulator's serial: 4, 7 or 10 bytes.
+size_t UidLength(const std::array<uint8_t, devops::kSerialSize>& serial) {
   for (size_t i = 9; i >= 7; --i)
     if (serial[i] != 0) return 10;
   for (size_t i = 6; i >= 4; --i)
@@ -34,14 +34,14 @@ size_t UidLength(const std::array<uint8_t, 10>& serial) {
 
 bool SimulatedSide::ActivateCard() {
   uint8_t n = 0;
-  if (reader_.RfActivate(handle_, 1, serial_.data(), cardAtr_.data(), &n) != cardsim::status::kOk) return false;
+  if (reader_.RfActivate(handle_, 1, serial_.data(), cardAtr_.data(), &n) != devops::status::kOk) return false;
   cardAtrLength_ = n;
   return true;
 }
 
 bool SimulatedSide::ResetPsam() {
   uint8_t n = 0;
-  if (reader_.SamReset(handle_, psamSlot_, 16, psamAtr_.data(), &n) != cardsim::status::kOk) return false;
+  if (reader_.SamReset(handle_, psamSlot_, 16, psamAtr_.data(), &n) != devops::status::kOk) return false;
   psamAtrLength_ = n;
   return true;
 }
@@ -74,10 +74,10 @@ SimulatedSide::Outcome SimulatedSide::CardMessage(const uint8_t* body, size_t le
     return Answer(uid, n + 2, answer, capacity, answerLength);
   }
   uint16_t n = 0;
-  if (capacity < cardsim::kMaxResponseLength) return Outcome::NoReply;
+  if (capacity < devops::kResponseSize) return Outcome::NoReply;
   int32_t s = reader_.RfTransceive(handle_, body, static_cast<int32_t>(length), answer, &n);
-  if (s == cardsim::status::kNoCard) return Outcome::CardGone;
-  if (s != cardsim::status::kOk) return Answer(kNoDiagnosis, sizeof kNoDiagnosis, answer, capacity, answerLength);
+  if (s == devops::status::kNoCard) return Outcome::CardGone;
+  if (s != devops::status::kOk) return Answer(kNoDiagnosis, sizeof kNoDiagnosis, answer, capacity, answerLength);
   *answerLength = n;
   return Outcome::Reply;
 }
@@ -99,9 +99,9 @@ SimulatedSide::Outcome SimulatedSide::PsamMessage(const uint8_t* body, size_t le
     return Outcome::NoReply;
   }
   uint16_t n = 0;
-  if (capacity < cardsim::kMaxResponseLength) return Outcome::NoReply;
+  if (capacity < devops::kResponseSize) return Outcome::NoReply;
   if (reader_.SamTransceive(handle_, psamSlot_, body, static_cast<int32_t>(length), answer, &n) !=
-      cardsim::status::kOk)
+      devops::status::kOk)
     return Answer(kNoDiagnosis, sizeof kNoDiagnosis, answer, capacity, answerLength);
   *answerLength = n;
   return Outcome::Reply;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "device_contract.h"
 #include "simulated_reader.h"
 
 namespace bridge {
@@ -35,10 +36,10 @@ class SimulatedSide {
   cardsim::SimulatedReader& reader_;
   int32_t handle_;
   int psamSlot_;
-  std::array<uint8_t, 255> cardAtr_{};
+  std::array<uint8_t, devops::kAnswerToResetSize> cardAtr_{};
   size_t cardAtrLength_ = 0;
-  std::array<uint8_t, 10> serial_{};
-  std::array<uint8_t, 255> psamAtr_{};
+  std::array<uint8_t, devops::kSerialSize> serial_{};
+  std::array<uint8_t, devops::kAnswerToResetSize> psamAtr_{};
   size_t psamAtrLength_ = 0;
 };
 

@@ -97,6 +97,8 @@ int32_t ReadCityCardHolder() {
   ResponseArea holderFile;
   result = ReadFile(kHolderFile, kHolderFileLength, holderFile);
   if (result < 0) return result;
+  // The simulator keeps its own copy of these places (cardsim/personalisation.cpp)
+  // on purpose, so that a wrong one here fails the end-to-end reads.
   PutField<0, 20>(f.name, holderFile.data() + 2);
   PutField<0, 32>(f.identityNumber, holderFile.data() + 22);
   PutField<0, 1>(f.sex, holderFile.data() + 55);

@@ -1,36 +1,32 @@
 #include "config.h"
 
+#include "config_file.h"
 #include "decimal.h"
-#include "profile_file.h"
 #include "library_state.h"
+#include "profile_file.h"
 
 namespace cardapp {
 namespace {
-// The library names the file with both extensions, as it always has; the
-// profile reader matches file names without regard to case.
-constexpr char kLocalIniUpper[] = ".\\CardReader_QK.INI";
-constexpr char kWindowsIniUpper[] = "CardReader_QK.INI";
-constexpr char kLocalIniLower[] = ".\\CardReader_QK.ini";
-constexpr char kWindowsIniLower[] = "CardReader_QK.ini";
 
-int32_t ReadSlot(const char* key, const char* file) {
+int32_t ReadSlot(const char* key, common::ConfigCopy copy) {
   char value[kConfigValueSize] = {};
-  plat::ReadProfileString("reader_config", key, " ", value, sizeof value, file);
+  // The slots have always been read under the lower-case name.
+  plat::ReadProfileString("reader_config", key, " ", value, sizeof value,
+                          common::ConfigFileName(copy, common::Extension::Lower));
   return common::ParseDecimal32(value);
 }
+
 }  // namespace
 
-bool ReadDriverName(char (&name)[kConfigValueSize]) {
-  plat::ReadProfileString("dllname_config", "dllname", " ", name, sizeof name, kLocalIniUpper);
-  if (name[0] != '\0') return false;
-  plat::ReadProfileString("dllname_config", "dllname", " ", name, sizeof name, kWindowsIniUpper);
-  return true;
+common::ConfigCopy ReadDriverName(char (&name)[kConfigValueSize]) {
+  const common::ConfigCopy copy = common::ChooseConfigCopy("dllname_config", {"dllname"});
+  plat::ReadProfileString("dllname_config", "dllname", " ", name, sizeof name, common::ConfigFileName(copy));
+  return copy;
 }
 
-void ReadPsamSlots(bool windowsDirectoryCopy) {
-  const char* file = windowsDirectoryCopy ? kWindowsIniLower : kLocalIniLower;
-  g_state.psamSlot = ReadSlot("psamid", file);
-  g_state.siPsamSlot = ReadSlot("sipsamid", file);
+void ReadPsamSlots(common::ConfigCopy copy) {
+  g_state.psamSlot = ReadSlot("psamid", copy);
+  g_state.siPsamSlot = ReadSlot("sipsamid", copy);
 }
 
 }  // namespace cardapp

@@ -3,16 +3,17 @@
 
 #include <cstddef>
 
+#include "config_file.h"
+
 namespace cardapp {
 
 constexpr size_t kConfigValueSize = 50;  // a value keeps at most 49 characters
 
-// Reads dllname: from ".\CardReader_QK.INI" first, and from the copy in the
-// Windows directory when that gives an empty value. Returns true when the
-// Windows-directory copy is the one in use for the later keys.
-bool ReadDriverName(char (&name)[kConfigValueSize]);
+// Reads dllname from the copy of the configuration file that names it (the
+// current directory's first), and returns that copy for the later keys.
+common::ConfigCopy ReadDriverName(char (&name)[kConfigValueSize]);
 
 // Reads psamid and sipsamid into the slot numbers, from the copy chosen above.
-void ReadPsamSlots(bool windowsDirectoryCopy);
+void ReadPsamSlots(common::ConfigCopy copy);
 
 }  // namespace cardapp

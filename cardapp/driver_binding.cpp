@@ -48,7 +48,7 @@ bool ModuleAttach() {
     return false;
   }
   char driverName[kConfigValueSize] = {};
-  const bool windowsDirectoryCopy = ReadDriverName(driverName);
+  const common::ConfigCopy configCopy = ReadDriverName(driverName);
 
   g_state.driverModule = plat::OpenLibrary(driverName);
   if (g_state.driverModule == nullptr) return false;
@@ -63,6 +63,6 @@ bool ModuleAttach() {
     UnloadDriver();
     return false;
   }
-  ReadPsamSlots(windowsDirectoryCopy);
+  ReadPsamSlots(configCopy);
   return true;
 }

@@ -60,7 +60,9 @@ int32_t ReactivateCard() {
 }
 
 // One record of the application: which, how many value bytes, and what the
-// value is used for.
+// value is used for. The simulator keeps its own copy of the records' tags and
+// lengths (cardsim/personalisation.cpp) on purpose, so that a wrong one here
+// fails the end-to-end reads.
 struct RecordStep {
   int32_t sfi;
   int32_t record;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "answer_names.h"
 #include "holder_line.h"
 #include "text.h"
 
@@ -9,6 +10,7 @@ namespace cardd {
 namespace {
 
 using Json = nlohmann::ordered_json;
+namespace answer = common::answer;
 
 std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
@@ -33,12 +35,20 @@ Reply BadCardText(int32_t code) {
   return reply;
 }
 
+// A line that does not split into the six fields is the library's fault:
+// refused, never answered with shifted fields.
+Reply BadHolderLine(int32_t code) {
+  Reply reply = ErrorReply(502, common::kBadHolderLine, common::kBadHolderLineMessage);
+  reply.cardCode = code;
+  return reply;
+}
+
 }  // namespace
 
 Reply ErrorReply(int status, std::string_view word, std::string_view message) {
   Reply reply;
   reply.status = status;
-  reply.json = Dump(Json{{"error", word}, {"message", message}});
+  reply.json = Dump(Json{{answer::kError, word}, {answer::kMessage, message}});
   return reply;
 }
 
@@ -60,14 +70,12 @@ Reply CardEndpoints::ReadCard() {
   if (code != 0) return Failure(code);
 
   common::HolderFields fields;
-  if (!common::SplitHolderLine(line, &fields)) return BadCardText(code);
-  static const char* const kNames[common::kHolderFieldCount] = {"card_number", "name", "id_number",
-                                                        "id_type",     "sex",  "contact_card_number"};
-  Json json = {{"code", code}};
+  if (!common::SplitHolderLine(line, &fields)) return BadHolderLine(code);
+  Json json = {{answer::kCode, code}};
   for (size_t i = 0; i < common::kHolderFieldCount; ++i) {
     std::string utf8;
     if (!plat::GbkToUtf8(fields[i], &utf8)) return BadCardText(code);
-    json[kNames[i]] = utf8;
+    json[common::kHolderFields[i].name] = utf8;
   }
   return Answer(json, code);
 }
@@ -84,7 +92,7 @@ Reply CardEndpoints::ReadQrCode(int32_t scanParam) {
   if (code != 0) return Failure(code);
   std::string utf8;
   if (!plat::GbkToUtf8(text, &utf8)) return BadCardText(code);
-  return Answer(Json{{"code", code}, {"text", utf8}}, code);
+  return Answer(Json{{answer::kCode, code}, {answer::kQrText, utf8}}, code);
 }
 
 Reply CardEndpoints::Message(int32_t code) const {
@@ -93,7 +101,7 @@ Reply CardEndpoints::Message(int32_t code) const {
   message[sizeof message - 1] = '\0';
   std::string utf8;
   if (!plat::GbkToUtf8(message, &utf8)) utf8.clear();
-  return Answer(Json{{"code", code}, {"message", utf8}}, std::nullopt);
+  return Answer(Json{{answer::kCode, code}, {answer::kMessage, utf8}}, std::nullopt);
 }
 
 Reply CardEndpoints::Health() const { return Answer(Json{{"status", "ok"}, {"version", CARDD_VERSION}}, std::nullopt); }

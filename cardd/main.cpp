@@ -11,7 +11,9 @@
 
 #include "card_endpoints.h"
 #include "card_library.h"
+#include "config_file.h"
 #include "http_server.h"
+#include "library_names.h"
 #include "request_handler.h"
 #include "request_log.h"
 #include "service_config.h"
@@ -23,7 +25,7 @@ int Usage(FILE* out, int status) {
                "usage: cardd [--config FILE]\n"
                "Serves the card on http://127.0.0.1:<port>/v1/card to the web origins listed in\n"
                "section [%s] of FILE (default: .\\%s, else the one in the Windows directory).\n",
-               cardd::kConfigSection, cardd::kConfigFileName);
+               cardd::kConfigSection, common::kConfigFileBaseName);
   return status;
 }
 
@@ -56,10 +58,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cardd: %s\n", error.c_str());
     return 1;
   }
-  cardd::CardLibrary library;
+  const common::CardLibrary library;
   if (!library.loaded()) {
     std::fprintf(stderr, "cardd: %s could not be loaded (is its driver named in .\\%s?)\n",
-                 cardd::CardLibraryFileName(), cardd::kConfigFileName);
+                 plat::CardLibraryFileName(), common::kConfigFileBaseName);
     return 1;
   }
 

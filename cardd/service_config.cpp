@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "config_file.h"
 #include "profile_file.h"
 
 namespace cardd {
@@ -92,8 +93,7 @@ bool LoadServiceConfig(const std::string& path, ServiceConfig* config, std::stri
     }
     source.file = absolute.string();
   } else {
-    source.file = std::string(".\\") + kConfigFileName;
-    if (source.Read("port").empty() && source.Read("allowed_origins").empty()) source.file = kConfigFileName;
+    source.file = common::ConfigFileName(common::ChooseConfigCopy(kConfigSection, {"port", "allowed_origins"}));
   }
 
   uint32_t port = config->port;

@@ -16,7 +16,6 @@
 namespace cardd {
 
 constexpr uint16_t kDefaultPort = 17321;
-constexpr const char* kConfigFileName = "CardReader_QK.INI";
 constexpr const char* kConfigSection = "cardd_config";
 
 struct ServiceConfig {
@@ -27,9 +26,9 @@ struct ServiceConfig {
 };
 
 // Reads the section from the file given (a relative path is taken from the
-// current directory), or, with an empty path, as the card library finds its
-// file: ".\CardReader_QK.INI" when its section names a key, else the copy in
-// the Windows directory. A value that cannot be used fails with a message
+// current directory), or, with an empty path, from the copy of
+// "CardReader_QK.INI" that names its port or origins: the current directory's
+// first, else the Windows directory's. A value that cannot be used fails with a message
 // naming the key.
 bool LoadServiceConfig(const std::string& path, ServiceConfig* config, std::string* error);
 

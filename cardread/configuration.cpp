@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "card_library.h"
-#include "file_paths.h"
+#include "config_file.h"
+#include "library_names.h"
 #include "profile_file.h"
 
 namespace cardread {
@@ -14,23 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kFileName[] = "CardReader_QK.INI";
+using common::ConfigCopy;
 
-std::string DriverNamedIn(const char* file) {
-  char value[256] = {};
-  plat::ReadProfileString("dllname_config", "dllname", " ", value, sizeof value, file);
-  return value;
-}
-
-std::string CurrentDirectoryText() {
+std::string FolderText(ConfigCopy copy) {
   char dir[1024] = {};
-  plat::CurrentDirectory(dir, sizeof dir);
-  return dir;
-}
-
-std::string WindowsDirectoryText() {
-  char dir[1024] = {};
-  plat::WindowsDirectory(dir, sizeof dir);
+  common::ConfigFolder(copy, dir, sizeof dir);
   return dir;
 }
 
@@ -43,25 +31,24 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 Configuration FindConfiguration() {
+  // The card library's own choice (cardapp/config.cpp).
+  const ConfigCopy copy = common::ChooseConfigCopy("dllname_config", {"dllname"});
+  char driver[256] = {};
+  plat::ReadProfileString("dllname_config", "dllname", " ", driver, sizeof driver, common::ConfigFileName(copy));
   Configuration found;
-  found.driver = DriverNamedIn(".\\CardReader_QK.INI");
-  if (!found.driver.empty()) {
-    found.path = (fs::path(CurrentDirectoryText()) / kFileName).string();
-    return found;
-  }
-  found.driver = DriverNamedIn(kFileName);
-  if (!found.driver.empty()) found.path = (fs::path(WindowsDirectoryText()) / kFileName).string();
+  found.driver = driver;
+  if (!found.driver.empty()) found.path = (fs::path(FolderText(copy)) / common::kConfigFileBaseName).string();
   return found;
 }
 
 std::string LoadFailureHint(const Configuration& configuration) {
   if (configuration.path.empty()) {
-    return std::string("cardread: no CardReader_QK.INI names the driver (looked in ") + CurrentDirectoryText() +
-           " and " + WindowsDirectoryText() + "): give one with [dllname_config] dllname=" + DriverFileName() +
-           ", or use --config FILE";
+    return "cardread: no CardReader_QK.INI names the driver (looked in " + FolderText(ConfigCopy::CurrentDirectory) +
+           " and " + FolderText(ConfigCopy::WindowsDirectory) + "): give one with [dllname_config] dllname=" +
+           plat::DriverFileName() + ", or use --config FILE";
   }
   return "cardread: configuration " + configuration.path + " names the driver '" + configuration.driver +
-         "': check that this file exists (a bare name is looked for beside " + CardLibraryFileName() +
+         "': check that this file exists (a bare name is looked for beside " + plat::CardLibraryFileName() +
          "), that the device libraries lie beside it, and that it is the driver built with the card library";
 }
 
@@ -72,7 +59,7 @@ bool UseConfigurationFile(const std::string& file, std::string* error) {
     *error = "configuration file '" + file + "' not found";
     return false;
   }
-  if (!SameNameIgnoringCase(path.filename().string(), kFileName)) {
+  if (!SameNameIgnoringCase(path.filename().string(), common::kConfigFileBaseName)) {
     *error = "configuration file '" + file + "' must be named CardReader_QK.INI, the name the libraries read";
     return false;
   }

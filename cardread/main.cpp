@@ -3,6 +3,7 @@
 // UTF-8, as labelled lines or as JSON, with an exit status that tells scripts
 // what kind of outcome it was. See UsageText() for the options.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "card_library.h"
@@ -10,44 +11,46 @@
 #include "console.h"
 #include "environment.h"
 #include "exit_status.h"
+#include "library_names.h"
 #include "options.h"
 #include "output.h"
 
 namespace {
 
 using namespace cardread;
+using common::CardCalls;
 
 void Err(const std::string& line) { plat::WriteText(plat::Stream::Error, line + "\n"); }
 
-int Failed(const CardLibrary& card, int32_t code, bool json) {
+int Failed(const CardCalls& card, int32_t code, bool json) {
   char message[CARD_MESSAGE_SIZE + 16] = {};
-  card.GetErrMessage(code, message);
+  card.getErrMessage(code, message);
   PrintFailure(code, message, json);
   if (code == CARD_E_LIBRARY_LOAD) Err(LoadFailureHint(FindConfiguration()));
   return ExitStatusOf(code);
 }
 
-int ReadCard(const CardLibrary& card, bool json) {
+int ReadCard(const CardCalls& card, bool json) {
   // Larger than the longest line, so that a library that wrote more would
   // still leave a terminated text here.
   char info[500] = {};
-  const int32_t result = card.ReadCardInfo(info);
+  const int32_t result = card.readCardInfo(info);
   if (result != 0) return Failed(card, result, json);
-  PrintHolder(info, json);
-  return kExitRead;
+  // A line that does not split breaks the library's promise: a library error.
+  return PrintHolder(std::string_view(info, strnlen(info, sizeof info)), json) ? kExitRead : kExitReaderError;
 }
 
-int ReadQrCode(const CardLibrary& card, bool json) {
+int ReadQrCode(const CardCalls& card, bool json) {
   char text[CARD_QR_TEXT_SIZE + 1] = {};
-  const int32_t result = card.GetQrInfo(CARD_QR_SCAN_PARAM, text);
+  const int32_t result = card.getQrInfo(CARD_QR_SCAN_PARAM, text);
   if (result != 0) return Failed(card, result, json);
   PrintQrText(text, json);
   return kExitRead;
 }
 
-int ShowMessage(const CardLibrary& card, int32_t code, bool json) {
+int ShowMessage(const CardCalls& card, int32_t code, bool json) {
   char message[CARD_MESSAGE_SIZE + 16] = {};
-  card.GetErrMessage(code, message);
+  card.getErrMessage(code, message);
   PrintMessage(code, message, json);
   return kExitRead;
 }
@@ -76,19 +79,19 @@ int main(int argc, char** argv) {
   // The libraries read the trace setting when they are loaded.
   if (!options.traceLevels.empty()) plat::SetEnvironmentValue("CARD_TRACE", options.traceLevels.c_str());
 
-  CardLibrary card;
-  if (!card.loaded()) {
-    Err(std::string("cardread: ") + CardLibraryFileName() +
+  const common::CardLibrary library;
+  if (!library.loaded()) {
+    Err(std::string("cardread: ") + plat::CardLibraryFileName() +
         " could not be loaded: it must lie beside cardread (or in the library path) with its driver");
     Err(LoadFailureHint(FindConfiguration()));
     return kExitReaderError;
   }
   switch (options.action) {
     case Options::Action::ReadQr:
-      return ReadQrCode(card, options.json);
+      return ReadQrCode(library.calls(), options.json);
     case Options::Action::Message:
-      return ShowMessage(card, options.code, options.json);
+      return ShowMessage(library.calls(), options.code, options.json);
     default:
-      return ReadCard(card, options.json);
+      return ReadCard(library.calls(), options.json);
   }
 }

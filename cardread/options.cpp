@@ -43,7 +43,8 @@ const char* UsageText() {
          "  0  read (or message printed)\n"
          "  1  card error: no card, the card refused or was taken away, no QR code\n"
          "  2  usage error: unknown option, bad value, missing configuration file\n"
-         "  3  reader or library error: reader, security module, configuration or library\n";
+         "  3  reader or library error: reader, security module, configuration or library,\n"
+         "     or a holder line that is not six fields each ended by \"|\"\n";
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "answer_names.h"
 #include "console.h"
 #include "holder_line.h"
 #include "text.h"
@@ -9,19 +10,9 @@
 namespace cardread {
 namespace {
 
-struct Field {
-  const char* key;    // JSON name
-  const char* label;  // the test window's label
-};
-
-constexpr Field kFields[] = {
-    {"card_number", "市民卡卡号"},          {"holder_name", "持卡人姓名"},
-    {"identity_number", "持卡人证件号码"},  {"identity_type", "持卡人证件类型"},
-    {"sex", "持卡人性别"},                  {"contact_card_number", "接触式卡号"},
-};
-static_assert(sizeof kFields / sizeof kFields[0] == common::kHolderFieldCount, "one label per field");
-
 void Out(const std::string& text) { plat::WriteText(plat::Stream::Output, text); }
+
+std::string FailureLine(const std::string& utf8Message) { return "读取失败：" + utf8Message + "\n"; }
 
 }  // namespace
 
@@ -64,38 +55,49 @@ std::string JsonString(const std::string& utf8) {
   return out + "\"";
 }
 
-void PrintHolder(const char* line, bool json) {
-  // A malformed line is shown as far as it goes rather than not at all.
+bool PrintHolder(std::string_view line, bool json) {
   common::HolderFields fields;
-  common::SplitHolderLine(line, &fields);
+  if (!common::SplitHolderLine(line, &fields)) {
+    PrintRefusal(common::kBadHolderLine, common::kBadHolderLineMessage, json);
+    return false;
+  }
   std::string text = json ? "{" : "";
   for (size_t i = 0; i < common::kHolderFieldCount; ++i) {
     const std::string value = Utf8FromGbk(std::string(fields[i]).c_str());
     if (json) {
-      text += (i == 0 ? "" : ",") + JsonString(kFields[i].key) + ":" + JsonString(value);
+      text += (i == 0 ? "" : ",") + JsonString(common::kHolderFields[i].name) + ":" + JsonString(value);
     } else {
-      text += std::string(kFields[i].label) + "：" + value + "\n";
+      text += std::string(common::kHolderFields[i].label) + "：" + value + "\n";
     }
   }
   Out(json ? text + "}\n" : text);
+  return true;
 }
 
 void PrintQrText(const char* text, bool json) {
   const std::string value = Utf8FromGbk(text);
-  Out(json ? "{" + JsonString("qr_text") + ":" + JsonString(value) + "}\n" : "二维码：" + value + "\n");
+  Out(json ? "{" + JsonString(common::answer::kQrText) + ":" + JsonString(value) + "}\n" : "二维码：" + value + "\n");
 }
 
 void PrintMessage(int32_t code, const char* message, bool json) {
   const std::string value = Utf8FromGbk(message);
-  Out(json ? "{\"code\":" + std::to_string(code) + ",\"message\":" + JsonString(value) + "}\n" : value + "\n");
+  Out(json ? "{" + JsonString(common::answer::kCode) + ":" + std::to_string(code) + "," +
+                 JsonString(common::answer::kMessage) + ":" + JsonString(value) + "}\n"
+           : value + "\n");
 }
 
 void PrintFailure(int32_t code, const char* message, bool json) {
   if (json) {
     PrintMessage(code, message, true);
   } else {
-    Out("读取失败：" + Utf8FromGbk(message) + "\n");
+    Out(FailureLine(Utf8FromGbk(message)));
   }
+}
+
+void PrintRefusal(const char* word, const char* utf8Message, bool json) {
+  Out(json ? "{" + JsonString(common::answer::kError) + ":" + JsonString(word) + "," +
+                 JsonString(common::answer::kMessage) + ":" + JsonString(utf8Message) + "}\n"
+           : FailureLine(utf8Message));
 }
 
 }  // namespace cardread

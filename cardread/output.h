@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace cardread {
 
@@ -11,12 +12,16 @@ namespace cardread {
 // output is always valid UTF-8.
 std::string Utf8FromGbk(const char* gbk);
 
-// The six fields of a holder line "a|b|c|d|e|f|" (GBK).
-void PrintHolder(const char* line, bool json);
+// The six fields of a holder line "a|b|c|d|e|f|" (GBK). A line that does not
+// split into them is refused instead (false).
+bool PrintHolder(std::string_view line, bool json);
 void PrintQrText(const char* text, bool json);
 // A failure, or the message that --message asked for (GBK message).
 void PrintFailure(int32_t code, const char* message, bool json);
 void PrintMessage(int32_t code, const char* message, bool json);
+// A failure with no result code to give: {"error": word, "message": ...} or
+// the failure line.
+void PrintRefusal(const char* word, const char* utf8Message, bool json);
 
 // A JSON string literal of a UTF-8 text, quotes included.
 std::string JsonString(const std::string& utf8);

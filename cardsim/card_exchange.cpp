@@ -7,7 +7,7 @@ namespace cardsim {
 bool ExchangeAreasValid(const uint8_t* command, int32_t commandLength, const uint8_t* response, size_t responseCapacity,
                         const uint16_t* responseLength) {
   if (command == nullptr || response == nullptr || responseLength == nullptr || responseCapacity < 2) return false;
-  return commandLength > 0 && commandLength <= kLongestCommand;
+  return commandLength > 0 && static_cast<size_t>(commandLength) <= devops::kLongestCommand;
 }
 
 void SendAnswer(const FaultPlan& faults, Interface target, const uint8_t* command, int32_t commandLength,
@@ -24,7 +24,7 @@ void SendAnswer(const FaultPlan& faults, Interface target, const uint8_t* comman
 }
 
 bool CopyAnswerToReset(const std::vector<uint8_t>& atr, uint8_t* answer, size_t answerCapacity, uint8_t* answerLength) {
-  if (atr.size() > answerCapacity || atr.size() > kAnswerToResetSize) return false;
+  if (atr.size() > answerCapacity || atr.size() > devops::kAnswerToResetSize) return false;
   std::memcpy(answer, atr.data(), atr.size());
   *answerLength = static_cast<uint8_t>(atr.size());
   return true;

@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "device_contract.h"
 #include "fault_plan.h"
 #include "response_apdu.h"
 
 namespace cardsim {
-
-constexpr size_t kAnswerToResetSize = 255;  // its length is one byte
-constexpr int kLongestCommand = 261;        // short APDU: header, Lc, 255 data bytes, Le
 
 // True when the command and the response areas can carry one exchange.
 bool ExchangeAreasValid(const uint8_t* command, int32_t commandLength, const uint8_t* response, size_t responseCapacity,

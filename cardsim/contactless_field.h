@@ -10,13 +10,12 @@
 #include <memory>
 
 #include "citizen_card_os.h"
+#include "device_contract.h"
 #include "fault_plan.h"
 #include "memory_card.h"
 #include "profile.h"
 
 namespace cardsim {
-
-constexpr size_t kSerialSize = 10;
 
 class ContactlessField {
  public:
@@ -28,7 +27,7 @@ class ContactlessField {
   void TakeCardAway();
   void PutCardBack();
 
-  // serial receives kSerialSize bytes; answer up to answerCapacity bytes.
+  // serial receives devops::kSerialSize bytes; answer up to answerCapacity bytes.
   int32_t Activate(int32_t mode, uint8_t* serial, uint8_t* answer, size_t answerCapacity, uint8_t* answerLength);
   // faults decides when the card goes away and which answers come out cut or
   // lengthened.

@@ -8,8 +8,6 @@
 
 namespace cardsim {
 
-const std::array<size_t, kIdCardItemCount + 1> kIdCardItemCapacity = {31, 4, 10, 9, 100, 19, 80, 9, 9, 100, 100};
-
 namespace {
 
 constexpr char kPhotoName[] = "zp.bmp";
@@ -50,10 +48,10 @@ bool IdCardModule::ReadCard() {
 }
 
 bool IdCardModule::GetItem(int item, char* out) const {
-  if (!read_ || out == nullptr || item < 0 || item > kIdCardPhotoItem) return false;
-  const char* text = item == kIdCardPhotoItem ? kPhotoName : card_->items[static_cast<size_t>(item)].c_str();
+  if (!read_ || out == nullptr || item < 0 || item > devops::kIdCardPhotoItem) return false;
+  const char* text = item == devops::kIdCardPhotoItem ? kPhotoName : card_->items[static_cast<size_t>(item)].c_str();
   size_t n = std::strlen(text);
-  if (n >= kIdCardItemCapacity[static_cast<size_t>(item)]) return false;
+  if (n >= devops::kIdCardItemSizes[static_cast<size_t>(item)]) return false;
   std::memcpy(out, text, n + 1);
   return true;
 }

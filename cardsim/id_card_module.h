@@ -3,7 +3,7 @@
 //   0 name, 1 sex, 2 nationality, 3 birth date, 4 address, 5 identity number,
 //   6 issuing authority, 7 valid from, 8 valid until, 9 reserved,
 //   10 the photo's file name.
-// Every item is written within the buffer size its reader is known to pass.
+// Every item is written within its area (devops::kIdCardItemSizes).
 #pragma once
 
 #include <array>
@@ -12,13 +12,13 @@
 #include <optional>
 #include <vector>
 
+#include "device_contract.h"
 #include "profile.h"
 
 namespace cardsim {
 
-constexpr int kIdCardPhotoItem = 10;
-// Buffer sizes of items 0 to 10, the zero byte included.
-extern const std::array<size_t, kIdCardItemCount + 1> kIdCardItemCapacity;
+// Items 0 to 9 come from the profile, item 10 is the photo's file name.
+static_assert(kIdCardItemCount + 1 == devops::kIdCardItemSizes.size(), "one area size per item");
 
 class IdCardModule {
  public:

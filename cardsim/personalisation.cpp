@@ -13,6 +13,11 @@ namespace {
 
 constexpr uint8_t kBlank = 0x20;
 
+// The files' layout (widths, offsets, record tags) is written here a second
+// time on purpose: the card library reads the same places
+// (cardapp/city_card_path.cpp, cardapp/social_security_path.cpp), and a
+// simulator that took them from the code it tests could not catch a wrong one.
+
 // Field widths on the card, in GBK bytes.
 constexpr size_t kCityNameWidth = 20;
 constexpr size_t kCityIdWidth = 32;

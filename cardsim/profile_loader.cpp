@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "device_contract.h"
 #include "id_card_module.h"
 #include "profile_fields.h"
 
@@ -48,13 +49,13 @@ std::vector<MasterKey> ReadMasterKeys(const ProfileFields& f) {
 void ReadReader(const ProfileFields& f, ReaderProfile* p) {
   f.AllowOnly({"port", "qr_code", "scanner"});
   p->port = f.Integer("port", 0, kLargestPort, 100);
-  p->readerCode = f.OptionalGbk("qr_code", kQrTextSize - 1);
+  p->readerCode = f.OptionalGbk("qr_code", devops::kQrTextSize - 1);
   if (f.Has("scanner")) {
     ProfileFields s = f.Object("scanner");
     s.AllowOnly({"port", "qr_code"});
     ScannerProfile scanner;
     scanner.port = s.Integer("port", 0, kLargestPort, p->port);
-    scanner.code = s.OptionalGbk("qr_code", kQrTextSize - 1);
+    scanner.code = s.OptionalGbk("qr_code", devops::kQrTextSize - 1);
     p->scanner = scanner;
   }
 }
@@ -149,7 +150,7 @@ IdCardProfile ReadIdCard(const ProfileFields& f) {
                "valid_until", "reserved"});
   IdCardProfile card;
   for (size_t i = 0; i < kIdCardItemCount; ++i) {
-    size_t room = kIdCardItemCapacity[i] - 1;
+    size_t room = devops::kIdCardItemSizes[i] - 1;
     if (f.Has(kItems[i])) card.items[i] = f.Gbk(kItems[i], room);
   }
   return card;

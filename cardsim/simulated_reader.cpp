@@ -32,7 +32,7 @@ std::unique_ptr<SimulatedReader> SimulatedReader::Build(const ReaderProfile& pro
 bool SimulatedReader::HasOpenHandles() const { return handles_.AnyOpen(); }
 
 int32_t SimulatedReader::NewHandle(HandleKind kind) {
-  if (handles_.Full(kind)) return kOpenRefused;
+  if (handles_.Full(kind)) return devops::kOpenRefused;
   if (!handles_.AnyOpen()) StartSession();
   return handles_.Open(kind);
 }
@@ -45,9 +45,9 @@ void SimulatedReader::StartSession() {
 }
 
 int32_t SimulatedReader::Admit(int32_t handle, Operation op) {
-  if (!handles_.Holds(HandleKind::Reader, handle)) return status::kNoDevice;
-  if (faults_.Fails(op)) return status::kInjectedFault;
-  return status::kOk;
+  if (!handles_.Holds(HandleKind::Reader, handle)) return devops::status::kNoDevice;
+  if (faults_.Fails(op)) return devops::status::kInjectedFault;
+  return devops::status::kOk;
 }
 
 void SimulatedReader::TakeCardAway() { field_.TakeCardAway(); }
@@ -57,22 +57,22 @@ void SimulatedReader::PutCardBack() { field_.PutCardBack(); }
 // ---- reader and beeper ---------------------------------------------------------------
 
 int32_t SimulatedReader::DevOpen(int32_t port, int32_t) {
-  if (faults_.Fails(Operation::DevOpen)) return kOpenRefused;
-  if (port != port_) return kOpenRefused;
+  if (faults_.Fails(Operation::DevOpen)) return devops::kOpenRefused;
+  if (port != port_) return devops::kOpenRefused;
   return NewHandle(HandleKind::Reader);
 }
 
 int32_t SimulatedReader::DevClose(int32_t handle) {
   return Admitted(handle, Operation::DevClose, [&] {
     handles_.Close(HandleKind::Reader, handle);
-    return status::kOk;
+    return devops::status::kOk;
   });
 }
 
 int32_t SimulatedReader::DevBeep(int32_t handle, int32_t, int32_t, int32_t) {
   return Admitted(handle, Operation::DevBeep, [&] {
     ++beeps_;
-    return status::kOk;
+    return devops::status::kOk;
   });
 }
 

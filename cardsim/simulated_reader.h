@@ -22,7 +22,7 @@
 
 #include "card_exchange.h"
 #include "contactless_field.h"
-#include "device_status.h"
+#include "device_contract.h"
 #include "fault_plan.h"
 #include "id_card_module.h"
 #include "personalisation.h"
@@ -33,8 +33,6 @@
 #include "response_apdu.h"
 
 namespace cardsim {
-
-constexpr size_t kQrTextSize = 1024;
 
 class SimulatedReader {
  public:
@@ -51,19 +49,19 @@ class SimulatedReader {
   int32_t DevBeep(int32_t handle, int32_t time, int32_t timePlusTen, int32_t count);
 
   // ---- contactless field ----
-  // serial receives kSerialSize bytes; answer up to answerCapacity bytes.
+  // serial receives devops::kSerialSize bytes; answer up to answerCapacity bytes.
   int32_t RfActivate(int32_t handle, int32_t mode, uint8_t* serial, uint8_t* answer, size_t answerCapacity,
                      uint8_t* answerLength);
   int32_t RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
                        size_t responseCapacity, uint16_t* responseLength);
   // As the device library has them: the caller's areas are of the documented
-  // sizes (an answer to reset of up to 255 bytes, a response of up to 258).
+  // sizes (devops::kAnswerToResetSize, devops::kResponseSize).
   int32_t RfActivate(int32_t handle, int32_t mode, uint8_t* serial, uint8_t* answer, uint8_t* answerLength) {
-    return RfActivate(handle, mode, serial, answer, kAnswerToResetSize, answerLength);
+    return RfActivate(handle, mode, serial, answer, devops::kAnswerToResetSize, answerLength);
   }
   int32_t RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
                        uint16_t* responseLength) {
-    return RfTransceive(handle, command, commandLength, response, kMaxResponseLength, responseLength);
+    return RfTransceive(handle, command, commandLength, response, devops::kResponseSize, responseLength);
   }
   int32_t RfHaltCpu(int32_t handle);
   int32_t RfFind(int32_t handle, int32_t mode, uint8_t* serial);
@@ -75,11 +73,11 @@ class SimulatedReader {
   int32_t SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength, uint8_t* response,
                         size_t responseCapacity, uint16_t* responseLength);
   int32_t SamReset(int32_t handle, int32_t slot, int32_t param, uint8_t* answer, uint8_t* answerLength) {
-    return SamReset(handle, slot, param, answer, kAnswerToResetSize, answerLength);
+    return SamReset(handle, slot, param, answer, devops::kAnswerToResetSize, answerLength);
   }
   int32_t SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength, uint8_t* response,
                         uint16_t* responseLength) {
-    return SamTransceive(handle, slot, command, commandLength, response, kMaxResponseLength, responseLength);
+    return SamTransceive(handle, slot, command, commandLength, response, devops::kResponseSize, responseLength);
   }
   int32_t SamRelease(int32_t handle, int32_t slot);
 
@@ -113,7 +111,7 @@ class SimulatedReader {
   int32_t IdDeleteAllPicture();
 
   // ---- QR: the reader's own function, and the scanner ----
-  // text receives a NUL-terminated text within kQrTextSize bytes.
+  // text receives a NUL-terminated text within devops::kQrTextSize bytes.
   int32_t ReaderQrCode(int32_t handle, int32_t scanParam, char* text);
   int32_t ScannerOpen(int32_t port, int32_t baud);
   int32_t ScannerBacklight(int32_t handle, int32_t on);
@@ -140,7 +138,7 @@ class SimulatedReader {
   // The action's status, once Admit lets the call through.
   template <typename Action>
   int32_t Admitted(int32_t handle, Operation op, Action action) {
-    if (int32_t s = Admit(handle, op); s != status::kOk) return s;
+    if (int32_t s = Admit(handle, op); s != devops::status::kOk) return s;
     return action();
   }
   template <typename Action>

@@ -36,10 +36,10 @@ int32_t SimulatedReader::RfHalt(int32_t handle) {
 template <typename Action>
 int32_t SimulatedReader::OnMemoryCard(int32_t handle, Operation op, Action action) {
   return Admitted(handle, op, [&] {
-    int32_t refusal = status::kOk;
+    int32_t refusal = devops::status::kOk;
     MemoryCard* card = field_.FoundMemoryCard(&refusal);
     if (card == nullptr) return refusal;
-    return action(*card) ? status::kOk : status::kRefused;
+    return action(*card) ? devops::status::kOk : devops::status::kRefused;
   });
 }
 

@@ -6,10 +6,10 @@ namespace cardsim {
 namespace {
 
 int32_t PadStatus(PadResult result) {
-  if (result == PadResult::Done) return status::kOk;
-  if (result == PadResult::Cancelled) return status::kCancelled;
-  if (result == PadResult::TimedOut) return status::kTimedOut;
-  return status::kRefused;
+  if (result == PadResult::Done) return devops::status::kOk;
+  if (result == PadResult::Cancelled) return devops::status::kCancelled;
+  if (result == PadResult::TimedOut) return devops::status::kTimedOut;
+  return devops::status::kRefused;
 }
 
 }  // namespace
@@ -47,9 +47,9 @@ int32_t SimulatedReader::PadReadPinBlock(int32_t handle, int32_t, int32_t, char*
 
 // The mode is the pad's alone: no handle names it.
 int32_t SimulatedReader::PadSetMode(int32_t mode) {
-  if (faults_.Fails(Operation::PadSetMode)) return status::kInjectedFault;
+  if (faults_.Fails(Operation::PadSetMode)) return devops::status::kInjectedFault;
   pinPad_.SetMode(mode);
-  return status::kOk;
+  return devops::status::kOk;
 }
 
 }  // namespace cardsim

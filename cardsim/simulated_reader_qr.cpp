@@ -9,8 +9,8 @@ namespace {
 
 // Copies the code shown to the device into a QR text area, cut to fit.
 int32_t WriteQrText(const std::optional<std::string>& code, char* text) {
-  if (text == nullptr || !code) return kNegativeFailure;
-  size_t n = code->size() < kQrTextSize - 1 ? code->size() : kQrTextSize - 1;
+  if (text == nullptr || !code) return devops::kSignedFailure;
+  size_t n = code->size() < devops::kQrTextSize - 1 ? code->size() : devops::kQrTextSize - 1;
   std::memcpy(text, code->data(), n);
   text[n] = '\0';
   return 0;
@@ -19,30 +19,33 @@ int32_t WriteQrText(const std::optional<std::string>& code, char* text) {
 }  // namespace
 
 int32_t SimulatedReader::ReaderQrCode(int32_t handle, int32_t, char* text) {
-  if (!handles_.Holds(HandleKind::Reader, handle) || faults_.Fails(Operation::ReaderQrCode)) return kNegativeFailure;
+  if (!handles_.Holds(HandleKind::Reader, handle) || faults_.Fails(Operation::ReaderQrCode))
+    return devops::kSignedFailure;
   return WriteQrText(readerCode_, text);
 }
 
 int32_t SimulatedReader::ScannerOpen(int32_t port, int32_t) {
-  if (faults_.Fails(Operation::ScannerOpen)) return kOpenRefused;
+  if (faults_.Fails(Operation::ScannerOpen)) return devops::kOpenRefused;
   if (!scanner_ || port != scanner_->port) return 0;
   int32_t handle = NewHandle(HandleKind::Scanner);
-  return handle == kOpenRefused ? 0 : handle;
+  return handle == devops::kOpenRefused ? 0 : handle;
 }
 
 int32_t SimulatedReader::ScannerBacklight(int32_t handle, int32_t) {
   if (!handles_.Holds(HandleKind::Scanner, handle) || faults_.Fails(Operation::ScannerBacklight))
-    return kNegativeFailure;
+    return devops::kSignedFailure;
   return 0;
 }
 
 int32_t SimulatedReader::ScannerQrCode(int32_t handle, int32_t, char* text) {
-  if (!handles_.Holds(HandleKind::Scanner, handle) || faults_.Fails(Operation::ScannerQrCode)) return kNegativeFailure;
+  if (!handles_.Holds(HandleKind::Scanner, handle) || faults_.Fails(Operation::ScannerQrCode))
+    return devops::kSignedFailure;
   return WriteQrText(scanner_->code, text);
 }
 
 int32_t SimulatedReader::ScannerClose(int32_t handle) {
-  if (!handles_.Holds(HandleKind::Scanner, handle) || faults_.Fails(Operation::ScannerClose)) return kNegativeFailure;
+  if (!handles_.Holds(HandleKind::Scanner, handle) || faults_.Fails(Operation::ScannerClose))
+    return devops::kSignedFailure;
   handles_.Close(HandleKind::Scanner, handle);
   return 0;
 }

@@ -1,24 +1,36 @@
 #include "form_layout.h"
 
 #include <algorithm>
+#include <string>
+
+#include "holder_line.h"
 
 namespace cardtest {
+namespace {
+
+// The captions of the six holder labels: each field's own label and the
+// full-width colon of the form's captions.
+std::string HolderCaption(std::size_t field) { return std::string(common::kHolderFields[field].label) + "："; }
+const std::array<std::string, common::kHolderFieldCount> kHolderCaptions = {
+    HolderCaption(0), HolderCaption(1), HolderCaption(2), HolderCaption(3), HolderCaption(4), HolderCaption(5)};
+
+}  // namespace
 
 const FormLayout kForm = {"TForm1", "HY三代市民卡应用图书馆接口测试程序2020年12月", 685, 350, "MS Sans Serif", -11, 96};
 
 // clang-format off
 const std::array<ControlLayout, kControlCount> kControls = {{
-  {ControlId::Label3,           "Label3",           ControlKind::Label,   32,  32,  81, 13, "市民卡卡号：",     kNoTabStop},
+  {ControlId::Label3,           "Label3",           ControlKind::Label,   32,  32,  81, 13, kHolderCaptions[0].c_str(), kNoTabStop},
   {ControlId::Edit_CardNo,      "Edit_CardNo",      ControlKind::Edit,   120,  32, 241, 21, "",                0},
-  {ControlId::Label23,          "Label23",          ControlKind::Label,  376,  32,  81, 13, "持卡人姓名：",     kNoTabStop},
+  {ControlId::Label23,          "Label23",          ControlKind::Label,  376,  32,  81, 13, kHolderCaptions[1].c_str(), kNoTabStop},
   {ControlId::Edit_Name,        "Edit_Name",        ControlKind::Edit,   464,  32, 129, 21, "",                1},
-  {ControlId::Label24,          "Label24",          ControlKind::Label,   32,  83, 113, 13, "持卡人证件号码：", kNoTabStop},
+  {ControlId::Label24,          "Label24",          ControlKind::Label,   32,  83, 113, 13, kHolderCaptions[2].c_str(), kNoTabStop},
   {ControlId::Edit_PID,         "Edit_PID",         ControlKind::Edit,   156,  83, 241, 21, "",                2},
-  {ControlId::Label25,          "Label25",          ControlKind::Label,  424,  83, 105, 13, "持卡人证件类型：", kNoTabStop},
+  {ControlId::Label25,          "Label25",          ControlKind::Label,  424,  83, 105, 13, kHolderCaptions[3].c_str(), kNoTabStop},
   {ControlId::Edit_PIDType,     "Edit_PIDType",     ControlKind::Edit,   544,  83,  33, 21, "",                3},
-  {ControlId::Label26,          "Label26",          ControlKind::Label,   32, 131,  89, 13, "持卡人性别：",     kNoTabStop},
+  {ControlId::Label26,          "Label26",          ControlKind::Label,   32, 131,  89, 13, kHolderCaptions[4].c_str(), kNoTabStop},
   {ControlId::Edit_Sex,         "Edit_Sex",         ControlKind::Edit,   120, 131,  41, 21, "",                4},
-  {ControlId::Label164,         "Label164",         ControlKind::Label,  184, 131,  89, 18, "接触式卡号：",     kNoTabStop},
+  {ControlId::Label164,         "Label164",         ControlKind::Label,  184, 131,  89, 18, kHolderCaptions[5].c_str(), kNoTabStop},
   {ControlId::Edit_touchcardno, "Edit_touchcardno", ControlKind::Edit,   280, 131,  97, 21, "",                5},
   {ControlId::Button1,          "Button1",          ControlKind::Button, 424, 128,  75, 25, "读取信息",         6},
   {ControlId::Label1,           "Label1",           ControlKind::Label,   32, 184,  81, 13, "二维码串：",       kNoTabStop},

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 
+#include "holder_line.h"
+
 namespace cardtest {
 
 // One entry per control, in the order of the layout table.
@@ -65,7 +67,7 @@ const ControlLayout& Layout(ControlId id);
 std::array<const ControlLayout*, 12> TabStops();
 
 // The six boxes of a card read, in the order of the fields.
-constexpr std::array<ControlId, 6> kHolderEdits = {ControlId::Edit_CardNo, ControlId::Edit_Name,
+constexpr std::array<ControlId, common::kHolderFieldCount> kHolderEdits = {ControlId::Edit_CardNo, ControlId::Edit_Name,
                                                    ControlId::Edit_PID,    ControlId::Edit_PIDType,
                                                    ControlId::Edit_Sex,    ControlId::Edit_touchcardno};
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "holder_line.h"
 #include "result_code_text.h"
 #include "split_field.h"
 
@@ -68,9 +69,14 @@ void TForm1::ReadCard() {
     return;
   }
   info.back() = '\0';
+  // The window shows whatever the line holds, field k in box k: a line of
+  // fewer fields leaves the last boxes empty, a seventh field is not shown.
+  // cardread and cardd refuse such a line instead; the counter's window keeps
+  // the behaviour its staff know.
   const std::string_view line(info.data());
+  const char separator[] = {common::kHolderSeparator, '\0'};
   for (std::size_t i = 0; i < kHolderEdits.size(); ++i) {
-    widgets_.SetText(kHolderEdits[i], SplitField(line, "|", static_cast<int>(i + 1)).c_str());
+    widgets_.SetText(kHolderEdits[i], SplitField(line, separator, static_cast<int>(i + 1)).c_str());
   }
 }
 

@@ -19,7 +19,7 @@ constexpr int32_t kQrScanParam = 20;
 
 class TForm1 {
  public:
-  TForm1(FormWidgets& widgets, const CardCalls& card) : widgets_(widgets), card_(card) {}
+  TForm1(FormWidgets& widgets, const common::CardCalls& card) : widgets_(widgets), card_(card) {}
   TForm1(const TForm1&) = delete;
   TForm1& operator=(const TForm1&) = delete;
 
@@ -48,7 +48,7 @@ class TForm1 {
   void ShowFailure(int32_t code);
 
   FormWidgets& widgets_;
-  CardCalls card_;
+  common::CardCalls card_;
   bool busy_ = false;
 };
 

@@ -1,8 +1,9 @@
-#include "card_calls.h"
-#include "cardapp_imports.h"
+#include "imported_card_calls.h"
+
+#include "cardapp.h"
 
 namespace cardtest {
 
-CardCalls ImportedCardCalls() { return {CardReadCardInfo, CardGetQrInfo, CardGetErrMessage}; }
+common::CardCalls ImportedCardCalls() { return {CardReadCardInfo, CardGetQrInfo, CardGetErrMessage}; }
 
 }  // namespace cardtest

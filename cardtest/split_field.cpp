@@ -1,13 +1,9 @@
 #include "split_field.h"
 
+#include "holder_line.h"
+
 namespace cardtest {
 namespace {
-
-// A GBK lead byte takes the following byte with it.
-bool IsGbkLeadByte(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return byte >= 0x81 && byte <= 0xFE;
-}
 
 // Leftmost occurrence of the separator at or after from that starts on a
 // character boundary; from must itself be a boundary.
@@ -15,7 +11,7 @@ std::string_view::size_type FindSeparator(std::string_view text, std::string_vie
                                           std::string_view::size_type from) {
   for (auto pos = from; pos < text.size();) {
     if (text.compare(pos, separator.size(), separator) == 0) return pos;
-    pos += IsGbkLeadByte(text[pos]) && pos + 1 < text.size() ? 2 : 1;
+    pos += common::IsGbkLeadByte(text[pos]) && pos + 1 < text.size() ? 2 : 1;
   }
   return std::string_view::npos;
 }

@@ -6,7 +6,8 @@
 // A row: X(Method, export_name, ResultKind, (parameters), (arguments))
 //   Method       the name of the operation in C++ (backend methods, enums)
 //   export_name  the name the device library exports (ordinal in the comment)
-//   ResultKind   how the result reads: see below
+//   ResultKind   how the result reads (device_contract.h, with the sizes of the
+//                areas that the comments name)
 // On Windows, mt_32's card and PIN-pad operations are also exported (and
 // imported by the driver) at the ordinals of the .def file.
 #pragma once
@@ -15,6 +16,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "device_contract.h"
+
 // ---- libmt_32 / mt_32.dll: reader, cards, PIN pad, identity-card module, QR ----
 #define MT_32_OPERATIONS(X)                                                                                   \
   /* @1: a handle; above 0xFFFFFF00 taken as unsigned means the open failed */                                \
@@ -22,11 +25,11 @@
   X(DevClose, dev_close, Status, (int32_t handle), (handle))                                      /* @2 */    \
   X(DevBeep, dev_beep, Status, (int32_t handle, int32_t time, int32_t timePlusTen, int32_t count),            \
     (handle, time, timePlusTen, count))                                                                 /* @5 */    \
-  /* @18: find and activate; serial is 10 bytes, answer the answer to reset (up to 255 bytes) */              \
+  /* @18: find and activate; serial: kSerialSize, answer: the answer to reset (kAnswerToResetSize) */         \
   X(RfActivate, rf_activate, Status,                                                                          \
     (int32_t handle, int32_t mode, uint8_t* serial, uint8_t* answer, uint8_t* answerLength),                  \
     (handle, mode, serial, answer, answerLength))                                                             \
-  /* @21: exchange; the response (up to 258 bytes) ends with the card's status word */                        \
+  /* @21: exchange; the response (kResponseSize) ends with the card's status word */                          \
   X(RfTransceive, rf_transceive, Status,                                                                      \
     (int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response, uint16_t* responseLength), \
     (handle, command, commandLength, response, responseLength))                                               \
@@ -42,7 +45,7 @@
      uint16_t* responseLength),                                                                               \
     (handle, slot, command, commandLength, response, responseLength))                                         \
   X(SamRelease, sam_release, Status, (int32_t handle, int32_t slot), (handle, slot))              /* @148 */  \
-  /* memory cards: blocks are 16 bytes, keys 6, values 32-bit */                                              \
+  /* memory cards: blocks of kBlockSize, keys of kSectorKeySize, values 32-bit */                             \
   X(M1Authenticate, m1_authenticate, Status, /* @32 */                                                        \
     (int32_t handle, int32_t keyType, int32_t block, const uint8_t* key), (handle, keyType, block, key))      \
   X(M1Read, m1_read, Status, (int32_t handle, int32_t block, uint8_t* data), (handle, block, data)) /* @33 */ \
@@ -58,7 +61,7 @@
     (handle, block, value))                                                                       /* @40 */   \
   X(M1Transfer, m1_transfer, Status, (int32_t handle, int32_t block), (handle, block))            /* @41 */   \
   X(M1Restore, m1_restore, Status, (int32_t handle, int32_t block), (handle, block))              /* @43 */   \
-  /* PIN pad; pinText and pinHex are 100-byte areas, capacity the size of pinText */                          \
+  /* PIN pad; pinText and pinHex are kPinTextSize areas, capacity the size of pinText */                      \
   X(PadLoadMainKey, pad_load_main_key, Status, (int32_t handle, int32_t value1, int32_t value2, int32_t value3), \
     (handle, value1, value2, value3))                                                                            /* @118 */  \
   X(PadLoadWorkKey, pad_load_work_key, Status, /* @119 */                                                     \
@@ -73,7 +76,7 @@
   X(PadReadPinBlock, pad_read_pin_block, Status, (int32_t handle, int32_t value1, int32_t value2, char* pinHex), \
     (handle, value1, value2, pinHex))                                                                       /* @124 */  \
   X(PadSetMode, pad_set_mode, Status, (int32_t mode), (mode))                                     /* @127 */  \
-  /* identity-card module (workArea: 4000 bytes) and the reader's QR function (text: 1024 bytes) */           \
+  /* identity-card module (workArea: kIdCardWorkAreaSize) and the reader's QR function (text: kQrTextSize) */ \
   X(IdSetPhotoPath, IDCard_SetPhotoPath, Status, (const char* photoDir), (photoDir))                          \
   X(IdReadCard, IDCard_ReadCard, Status, (int32_t handle, uint8_t* workArea), (handle, workArea))             \
   X(IdGetCardInfo, IDCard_GetCardInfo, Status, (int32_t handle, int32_t item, char* text), (handle, item, text)) \
@@ -95,34 +98,6 @@
 #define DEVICE_OPERATIONS(X) MT_32_OPERATIONS(X) MTHY_32_OPERATIONS(X)
 
 namespace devops {
-
-// How an operation's result reads, and so what it answers when it cannot be
-// carried out.
-enum class ResultKind {
-  Status,         // low 16 bits 0: success
-  ReaderHandle,   // a handle; above 0xFFFFFF00 taken as unsigned: no reader
-  ScannerHandle,  // a handle; 0 or above 0xFFFFFF00: no scanner
-  Signed,         // negative: failure
-};
-
-// The status of an operation that a backend does not support.
-constexpr int32_t kNotSupported = 0x00FE;
-// The status of a call that the stand-in itself could not carry out.
-constexpr int32_t kStandInFailure = 0x00FF;
-
-constexpr int32_t NotSupported(ResultKind kind) {
-  switch (kind) {
-    case ResultKind::Status: return kNotSupported;
-    case ResultKind::ReaderHandle: return -1;
-    case ResultKind::ScannerHandle: return 0;
-    case ResultKind::Signed: return -1;
-  }
-  return kNotSupported;
-}
-
-constexpr int32_t Failure(ResultKind kind) {
-  return kind == ResultKind::Status ? kStandInFailure : NotSupported(kind);
-}
 
 enum class Operation : int32_t {
 #define DEVOPS_ENUM_ENTRY(Method, name, kind, params, args) Method,

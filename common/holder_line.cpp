@@ -7,19 +7,17 @@ bool SplitHolderLine(std::string_view line, HolderFields* fields) {
   size_t start = 0;
   size_t i = 0;
   while (i < line.size()) {
-    const auto byte = static_cast<unsigned char>(line[i]);
-    if (byte >= 0x81 && byte <= 0xFE) {  // first byte of a two-byte character
+    if (IsGbkLeadByte(line[i])) {
       i += 2;
       continue;
     }
-    if (byte == '|') {
+    if (line[i] == kHolderSeparator) {
       if (count == kHolderFieldCount) return false;
       (*fields)[count++] = line.substr(start, i - start);
       start = i + 1;
     }
     ++i;
   }
-  if (start < line.size() && count < kHolderFieldCount) (*fields)[count] = line.substr(start);
   return count == kHolderFieldCount && start == line.size();
 }
 

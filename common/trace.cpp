@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config_file.h"
 #include "environment.h"
 #include "profile_file.h"
 
@@ -18,25 +19,16 @@ namespace {
 std::FILE* g_out = nullptr;
 const char* g_library = "";
 
-constexpr char kLocalIni[] = ".\\CardReader_QK.INI";
-constexpr char kWindowsIni[] = "CardReader_QK.INI";
 constexpr uint32_t kValueSize = 260;
 
-// Each of the two from the environment, else from the first copy of the
+// Each of the two from the environment, else from the copy of the
 // configuration file whose trace section gives either.
 void ReadSetting(char (&levels)[kValueSize], char (&file)[kValueSize]) {
   plat::EnvironmentValue("CARD_TRACE", levels, kValueSize);
   plat::EnvironmentValue("CARD_TRACE_FILE", file, kValueSize);
-  for (const char* ini : {kLocalIni, kWindowsIni}) {
-    char iniLevels[kValueSize] = {};
-    char iniFile[kValueSize] = {};
-    plat::ReadProfileString("trace", "level", " ", iniLevels, kValueSize, ini);
-    plat::ReadProfileString("trace", "file", " ", iniFile, kValueSize, ini);
-    if (iniLevels[0] == '\0' && iniFile[0] == '\0') continue;
-    if (levels[0] == '\0') std::memcpy(levels, iniLevels, kValueSize);
-    if (file[0] == '\0') std::memcpy(file, iniFile, kValueSize);
-    return;
-  }
+  const char* ini = ConfigFileName(ChooseConfigCopy("trace", {"level", "file"}));
+  if (levels[0] == '\0') plat::ReadProfileString("trace", "level", " ", levels, kValueSize, ini);
+  if (file[0] == '\0') plat::ReadProfileString("trace", "file", " ", file, kValueSize, ini);
 }
 
 }  // namespace

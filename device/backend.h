@@ -3,7 +3,8 @@
 // reader that is not there; the PC/SC backend drives real readers. Every
 // operation of the list has a default body that answers "not supported", so a
 // backend overrides only what it supports. A backend's operations take the
-// entry points' own arguments; the caller's areas have the documented sizes.
+// entry points' own arguments; the caller's areas have the sizes of the device
+// contract (device_contract.h), and the results follow it.
 #pragma once
 
 #include <cstddef>
@@ -12,16 +13,6 @@
 #include "device_operations.h"
 
 namespace device {
-
-using devops::kNotSupported;
-using devops::kStandInFailure;
-// An open that failed: above 0xFFFFFF00 taken as unsigned.
-constexpr int32_t kOpenFailure = -1;
-
-// Documented sizes of the caller's buffers.
-constexpr size_t kSerialCapacity = 10;
-constexpr size_t kAnswerToResetCapacity = 255;
-constexpr size_t kResponseCapacity = 258;
 
 // The answer of an operation a backend does not support, called with the
 // operation's arguments only to leave them used.

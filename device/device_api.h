@@ -4,8 +4,7 @@
 // there). libmt_32 / mt_32.dll holds the reader, card, memory-card, PIN-pad,
 // identity-card and QR operations; libmthy_32 / mthy_32.dll the scanner.
 //
-// Statuses: a result whose low 16 bits are 0 means success, unless the list
-// gives another kind.
+// How each result reads, and the sizes of the areas: device_contract.h.
 #pragma once
 
 #include <cstdint>

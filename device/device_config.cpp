@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config_file.h"
 #include "environment.h"
 #include "file_paths.h"
 #include "profile_file.h"
@@ -10,8 +11,6 @@ namespace device {
 namespace {
 
 constexpr char kSection[] = "device_config";
-constexpr char kLocalFile[] = ".\\CardReader_QK.INI";
-constexpr char kWindowsFile[] = "CardReader_QK.INI";
 
 template <size_t N>
 void CopyText(const char* text, std::array<char, N>* out) {
@@ -37,21 +36,14 @@ BackendKind KindOf(const char* name) {
   return BackendKind::Unknown;
 }
 
-enum class Folder { Current, Windows };
-
 // The selection's profile path: name as it stands when absolute, else joined
-// to the folder it is relative to.
-void Resolve(Folder folder, const char* name, DeviceSelection* s) {
+// to the folder of the copy that named it (the current directory for the
+// environment).
+void Resolve(common::ConfigCopy copy, const char* name, DeviceSelection* s) {
   s->profile[0] = '\0';
   if (name[0] == '\0') return;
   char base[1024] = {};
-  if (!plat::IsAbsolutePath(name)) {
-    if (folder == Folder::Current) {
-      plat::CurrentDirectory(base, sizeof base);
-    } else {
-      plat::WindowsDirectory(base, sizeof base);
-    }
-  }
+  if (!plat::IsAbsolutePath(name)) common::ConfigFolder(copy, base, sizeof base);
   if (base[0] == '\0') {
     CopyText(name, &s->profile);
     return;
@@ -76,27 +68,22 @@ DeviceSelection ReadDeviceSelection() {
   DeviceSelection s;
   char backend[32] = {};
   char profile[1024] = {};
-  Folder folder = Folder::Current;
+  common::ConfigCopy copy = common::ConfigCopy::CurrentDirectory;
 
   bool fromEnvironment = plat::EnvironmentValue("CARD_DEVICE_BACKEND", backend, sizeof backend) > 0;
   fromEnvironment = plat::EnvironmentValue("CARD_SIM_PROFILE", profile, sizeof profile) > 0 || fromEnvironment;
   if (fromEnvironment) {
     CopyText("the environment", &s.origin);
   } else {
-    plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, kLocalFile);
-    plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, kLocalFile);
-    if (profile[0] != '\0' || backend[0] != '\0') {
-      CopyText(kLocalFile, &s.origin);
-    } else {
-      plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, kWindowsFile);
-      plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, kWindowsFile);
-      CopyText(profile[0] != '\0' || backend[0] != '\0' ? kWindowsFile : "no configuration", &s.origin);
-      folder = Folder::Windows;
-    }
+    copy = common::ChooseConfigCopy(kSection, {"profile", "backend"});
+    const char* file = common::ConfigFileName(copy);
+    plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, file);
+    plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, file);
+    CopyText(profile[0] != '\0' || backend[0] != '\0' ? file : "no configuration", &s.origin);
   }
   s.kind = KindOf(backend);
   CopyText(backend, &s.backendName);
-  Resolve(folder, profile, &s);
+  Resolve(copy, profile, &s);
   return s;
 }
 

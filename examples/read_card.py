@@ -6,14 +6,16 @@ the six holder fields, decoded from GBK.
 
 LIBRARY is the card library's file (default: libcardapp.so.1, or cardapp.dll
 on Windows, found the system's usual way). Exit status: 0 read, 1 the card
-library reported a failure.
+library reported a failure, 2 its line was not six fields each ended by "|".
 """
 import ctypes
 import sys
 
 HOLDER_INFO_SIZE = 119  # CARD_HOLDER_INFO_SIZE in cardapp.h
 MESSAGE_SIZE = 84       # CARD_MESSAGE_SIZE
+# The fields of the line, in order, by their names in cardread --json.
 FIELDS = ("card_number", "holder_name", "identity_number", "identity_type", "sex", "contact_card_number")
+SEPARATOR = "|"  # ends every field, the last one too
 
 
 def load(path):
@@ -37,7 +39,11 @@ def main():
         card.CardGetErrMessage(result, message)
         print("failure %d: %s" % (result, message.value.decode("gbk")))
         return 1
-    values = info.value.decode("gbk").split("|")
+    # Decoded first: the second byte of a GBK character may be "|" itself.
+    values = info.value.decode("gbk").split(SEPARATOR)
+    if len(values) != len(FIELDS) + 1 or values[-1] != "":
+        print('failure: the holder line is not six fields each ended by "%s"' % SEPARATOR)
+        return 2
     for name, value in zip(FIELDS, values):
         print("%s=%s" % (name, value))
     return 0

@@ -12,15 +12,8 @@
 #include "readerdrv_exports.h"
 #include "result_codes.h"
 #include "slot_mapping.h"
-#include "vendor_status.h"
 
 using namespace readerdrv;
-
-namespace {
-// The reader reports the answer's length in one byte, so a work buffer of 255
-// bytes takes whatever it writes.
-constexpr size_t kResetWorkSize = 255;
-}  // namespace
 
 int32_t CARD_CALL Reader_SetCpuPara(int32_t handle, int32_t slot, int32_t unused, int32_t parameter) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
@@ -39,9 +32,10 @@ int32_t CARD_CALL Reader_CpuReset(int32_t handle, int32_t slot, uint8_t* answer)
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
   plat::PumpMessages();
-  std::array<uint8_t, kResetWorkSize> work = {};
+  // Whatever the reader writes fits: its one-byte count cannot report more.
+  std::array<uint8_t, devops::kAnswerToResetSize> work = {};
   uint8_t answerLength = 0;
-  if (VendorFailed(sam_reset(handle, vendorSlot, ResetParameterFor(g_state.cpuParameter), work.data(),
+  if (devops::StatusFailed(sam_reset(handle, vendorSlot, ResetParameterFor(g_state.cpuParameter), work.data(),
                              &answerLength)))
     return common::kContactResetFailed;
   if (answerLength > kLongestAnswerToReset) return common::kContactResetFailed;
@@ -70,5 +64,5 @@ int32_t CARD_CALL Reader_RemoveCard(int32_t handle, int32_t slot) {
   plat::PumpMessages();
   const int32_t vendorSlot = VendorSlotOf(slot);
   plat::PumpMessages();
-  return VendorFailed(sam_release(handle, vendorSlot)) ? common::kContactResetFailed : common::kOk;
+  return devops::StatusFailed(sam_release(handle, vendorSlot)) ? common::kContactResetFailed : common::kOk;
 }

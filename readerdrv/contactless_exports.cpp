@@ -11,25 +11,21 @@
 #include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
-#include "vendor_status.h"
 
 using namespace readerdrv;
-
-namespace {
-constexpr int kSerialLength = 10;
-}
 
 int32_t CARD_CALL Reader_SearchCard(int32_t handle, int32_t mode, int32_t* serial) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
   if (guard.Refused()) return common::kNestedCallRefused;
   if (serial == nullptr) return common::kBadParameter;
   plat::PumpMessages();
-  std::array<uint8_t, kSerialLength> serialBytes = {};
+  std::array<uint8_t, devops::kSerialSize> serialBytes = {};
   uint8_t answerLength = 0;
   // The reader writes the answer straight into keptAnswer, which holds any
   // length its one-byte count can report; a failed search may leave bytes
   // there but keeps the stored length.
-  if (VendorFailed(rf_activate(handle, mode, serialBytes.data(), g_state.keptAnswer.bytes.data(), &answerLength)))
+  if (devops::StatusFailed(
+          rf_activate(handle, mode, serialBytes.data(), g_state.keptAnswer.bytes.data(), &answerLength)))
     return common::kCardNotFound;
   *serial = BytesToInt(serialBytes.data(), 4);
   g_state.keptAnswer.length = answerLength;
@@ -41,9 +37,9 @@ int32_t CARD_CALL Reader_SearchCard1(int32_t handle, int32_t mode, int32_t* seri
   if (guard.Refused()) return common::kNestedCallRefused;
   if (serial == nullptr) return common::kBadParameter;
   plat::PumpMessages();
-  std::array<uint8_t, kSerialLength> serialBytes = {};
+  std::array<uint8_t, devops::kSerialSize> serialBytes = {};
   rf_halt(handle);  // a card still selected would not answer the search
-  if (VendorFailed(rf_find(handle, mode, serialBytes.data()))) return common::kCardNotFound;
+  if (devops::StatusFailed(rf_find(handle, mode, serialBytes.data()))) return common::kCardNotFound;
   // This search reports the serial number least significant byte first.
   const std::array<uint8_t, 4> reversed = {serialBytes[3], serialBytes[2], serialBytes[1], serialBytes[0]};
   *serial = BytesToInt(reversed.data(), 4);
@@ -78,5 +74,5 @@ int32_t CARD_CALL Reader_ProHalt(int32_t handle) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
   if (guard.Refused()) return common::kNestedCallRefused;
   plat::PumpMessages();
-  return VendorFailed(rf_halt_cpu(handle)) ? common::kHaltFailed : common::kOk;
+  return devops::StatusFailed(rf_halt_cpu(handle)) ? common::kHaltFailed : common::kOk;
 }

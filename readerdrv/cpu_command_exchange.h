@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "byte_order.h"
+#include "device_contract.h"
 #include "device_trace.h"
-#include "vendor_status.h"
 
 namespace readerdrv {
 
@@ -28,13 +28,10 @@ int32_t SendTraced(Send& send, const char* operation, uint8_t* command, int32_t 
   return status;
 }
 
-// The longest response to a short command: 256 data bytes and the status
-// word. A device that reports more is out of order, and its status word would
-// be read from past what it can have written.
-constexpr uint16_t kLongestResponse = 258;
-
-// A length that holds a status word and fits a response.
-inline bool PlausibleLength(uint16_t received) { return received >= 2 && received <= kLongestResponse; }
+// A length that holds a status word and fits the response area. A device that
+// reports more is out of order, and its status word would be read from past
+// what it can have written.
+inline bool PlausibleLength(uint16_t received) { return received >= 2 && received <= devops::kResponseSize; }
 
 // send(command, length, response, &responseLength) runs one device exchange
 // and returns the device status. Returns the response length including the
@@ -43,7 +40,7 @@ template <typename Send>
 int32_t ExchangeCpuCommand(Send&& send, uint8_t* command, int32_t length, uint8_t* response,
                          const ExchangeCodes& codes) {
   uint16_t received = 0;
-  if (VendorFailed(SendTraced(send, codes.operation, command, length, response, &received)))
+  if (devops::StatusFailed(SendTraced(send, codes.operation, command, length, response, &received)))
     return codes.exchangeFailed;
   if (!PlausibleLength(received)) return codes.exchangeFailed;
 
@@ -59,7 +56,7 @@ int32_t ExchangeCpuCommand(Send&& send, uint8_t* command, int32_t length, uint8_
     getResponse[3] = 0x00;
     getResponse[4] = response[received - 1];
     received = 0;
-    if (VendorFailed(SendTraced(send, codes.operation, getResponse, 5, response, &received)))
+    if (devops::StatusFailed(SendTraced(send, codes.operation, getResponse, 5, response, &received)))
       return codes.exchangeFailed;
     if (!PlausibleLength(received)) return codes.exchangeFailed;
   }

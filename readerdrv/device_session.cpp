@@ -2,7 +2,6 @@
 
 #include "device_api.h"
 #include "device_trace.h"
-#include "vendor_status.h"
 
 namespace readerdrv {
 
@@ -13,7 +12,7 @@ DeviceSession::DeviceSession(int32_t callerHandle, const PortSettings& settings)
   if (start != 0) TraceDeviceOperation("dev_open", settings.portIndex, settings.baudRate, handle_, start);
   // Only the open's own failure values count here: 0 and other negative
   // values are handles this session works with.
-  if (OpenRefused(handle_)) {
+  if (devops::OpenRefused(handle_)) {
     ready_ = false;
     return;
   }

@@ -6,19 +6,19 @@
 #include <array>
 #include <cstdint>
 
-namespace readerdrv {
+#include "device_contract.h"
 
-// The reader's card search reports the answer's length in one byte, so the
-// buffer it writes into must take 255 bytes.
-constexpr int kKeptAnswerCapacity = 255;
+namespace readerdrv {
 
 // Callers hand the answer-to-reset entry points (Reader_ProReset,
 // Reader_CpuReset) a buffer of 100 bytes: a longer answer is refused with the
 // entry point's reset code, and nothing is copied.
 constexpr uint32_t kLongestAnswerToReset = 100;
 
+// The card search writes the answer to reset straight in here: whatever its
+// one-byte count reports fits.
 struct KeptAnswer {
-  std::array<uint8_t, kKeptAnswerCapacity> bytes;
+  std::array<uint8_t, devops::kAnswerToResetSize> bytes;
   uint32_t length;  // 0 to 255
 };
 

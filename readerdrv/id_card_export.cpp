@@ -11,27 +11,23 @@
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
-#include "vendor_status.h"
 
 using namespace readerdrv;
 
 namespace {
 
-constexpr size_t kWorkAreaSize = 4000;
 // The photo's full path, folder + "\" + file name, must fit here with its NUL.
 constexpr size_t kPhotoPathSize = 100;
-constexpr int32_t kPhotoFileItem = 10;
-
 struct ItemTarget {
   int32_t item;
-  char* buffer;
-  size_t clearedBytes;  // the size the caller provides for the item
+  char* buffer;  // the caller's, of the item's size
+  size_t size() const { return devops::kIdCardItemSizes[static_cast<size_t>(item)]; }
 };
 
 // Joins folder, "\" and file name; false when the file name does not end
 // within the work area or the path would not fit.
 bool BuildPhotoPath(const char* folder, const uint8_t* workArea, std::array<char, kPhotoPathSize>& path) {
-  const void* end = std::memchr(workArea, '\0', kWorkAreaSize);
+  const void* end = std::memchr(workArea, '\0', devops::kIdCardWorkAreaSize);
   if (end == nullptr) return false;
   const char* fileName = reinterpret_cast<const char*>(workArea);
   const size_t folderLength = strnlen(folder, kPhotoPathSize);
@@ -49,25 +45,26 @@ bool BuildPhotoPath(const char* folder, const uint8_t* workArea, std::array<char
 // Whatever the module left within that size is what the caller would have
 // seen had it written there directly, on failure as well; a text without its
 // NUL there fails the item and leaves the buffer cleared.
-bool ReadItem(int32_t handle, const ItemTarget& target, std::array<char, kWorkAreaSize>& itemArea) {
-  std::memset(target.buffer, 0, target.clearedBytes);
-  std::memset(itemArea.data(), 0, target.clearedBytes);
-  const bool delivered = !VendorFailed(IDCard_GetCardInfo(handle, target.item, itemArea.data()));
-  if (std::memchr(itemArea.data(), '\0', target.clearedBytes) == nullptr) return false;
-  std::memcpy(target.buffer, itemArea.data(), target.clearedBytes);
+bool ReadItem(int32_t handle, const ItemTarget& target, std::array<char, devops::kIdCardWorkAreaSize>& itemArea) {
+  std::memset(target.buffer, 0, target.size());
+  std::memset(itemArea.data(), 0, target.size());
+  const bool delivered = !devops::StatusFailed(IDCard_GetCardInfo(handle, target.item, itemArea.data()));
+  if (std::memchr(itemArea.data(), '\0', target.size()) == nullptr) return false;
+  std::memcpy(target.buffer, itemArea.data(), target.size());
   return delivered;
 }
 
 // The items, then the photo. false at the first failing step.
 bool ReadItemsAndPhoto(int32_t handle, const char* photoDir, const ItemTarget (&items)[8], uint8_t* workArea,
                        char* photoBase64) {
-  std::array<char, kWorkAreaSize> itemArea;
+  std::array<char, devops::kIdCardWorkAreaSize> itemArea;
   for (const ItemTarget& target : items) {
     plat::PumpMessages();
     if (!ReadItem(handle, target, itemArea)) return false;
   }
   plat::PumpMessages();
-  if (VendorFailed(IDCard_GetCardInfo(handle, kPhotoFileItem, reinterpret_cast<char*>(workArea)))) return false;
+  if (devops::StatusFailed(IDCard_GetCardInfo(handle, devops::kIdCardPhotoItem, reinterpret_cast<char*>(workArea))))
+    return false;
   plat::PumpMessages();
   std::array<char, kPhotoPathSize> path = {};
   if (!BuildPhotoPath(photoDir, workArea, path)) return false;
@@ -82,8 +79,8 @@ int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* 
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
   if (guard.Refused()) return common::kNestedCallRefused;
   const PortSettings settings = ReadPortSettings();
-  const ItemTarget items[8] = {{0, item0, 31}, {1, item1, 4},  {2, item2, 10}, {3, item3, 9},
-                               {4, item4, 100}, {5, item5, 19}, {6, item6, 80}, {8, item8, 9}};
+  const ItemTarget items[8] = {{0, item0}, {1, item1}, {2, item2}, {3, item3},
+                               {4, item4}, {5, item5}, {6, item6}, {8, item8}};
   if (photoDir == nullptr || photoBase64 == nullptr) return common::kBadParameter;
   for (const ItemTarget& target : items)
     if (target.buffer == nullptr) return common::kBadParameter;
@@ -95,10 +92,10 @@ int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* 
 
   plat::PumpMessages();
   // Until the card has been read the module has written no files to delete.
-  if (VendorFailed(IDCard_SetPhotoPath(photoDir))) return common::kIdCardFailed;
+  if (devops::StatusFailed(IDCard_SetPhotoPath(photoDir))) return common::kIdCardFailed;
   plat::PumpMessages();
-  std::array<uint8_t, kWorkAreaSize> workArea = {};
-  if (VendorFailed(IDCard_ReadCard(session.handle(), workArea.data()))) return common::kIdCardFailed;
+  std::array<uint8_t, devops::kIdCardWorkAreaSize> workArea = {};
+  if (devops::StatusFailed(IDCard_ReadCard(session.handle(), workArea.data()))) return common::kIdCardFailed;
 
   const bool read = ReadItemsAndPhoto(session.handle(), photoDir, items, workArea.data(), photoBase64);
   if (read) plat::PumpMessages();

@@ -6,7 +6,6 @@
 #include "message_pump.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
-#include "vendor_status.h"
 
 using namespace readerdrv;
 
@@ -24,7 +23,9 @@ int32_t VendorKeyTypeOf(int32_t keyMode) { return keyMode == 4 ? 1 : 0; }
 
 bool SectorInTable(int32_t sector) { return sector >= 0 && sector < kSectorSlots; }
 
-int32_t ResultOf(int32_t status, int32_t failureCode) { return VendorFailed(status) ? failureCode : common::kOk; }
+int32_t ResultOf(int32_t status, int32_t failureCode) {
+  return devops::StatusFailed(status) ? failureCode : common::kOk;
+}
 
 }  // namespace
 

@@ -13,7 +13,6 @@
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
-#include "vendor_status.h"
 
 using namespace readerdrv;
 
@@ -24,15 +23,14 @@ constexpr int32_t kPadModePinEntry = 1;
 constexpr int32_t kPinLength = 6;
 constexpr int32_t kPinTimeoutSeconds = 30;
 constexpr int kPinBlockLength = 8;
-constexpr size_t kTextAreaSize = 100;
 
 // Adds without the overflow of a caller's INT32_MAX being undefined.
 int32_t PlusOne(int32_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value) + 1u); }
 
 // The pad's PIN length and input time-out, set before every PIN entry.
 int32_t PreparePinEntry(int32_t handle) {
-  if (VendorFailed(pad_set_pin_length(handle, kPinLength))) return common::kPadInputFailed;
-  if (VendorFailed(pad_set_timeout(handle, kPinTimeoutSeconds))) return common::kPadTimeoutFailed;
+  if (devops::StatusFailed(pad_set_pin_length(handle, kPinLength))) return common::kPadInputFailed;
+  if (devops::StatusFailed(pad_set_timeout(handle, kPinTimeoutSeconds))) return common::kPadTimeoutFailed;
   return common::kOk;
 }
 
@@ -45,7 +43,7 @@ int32_t CARD_CALL Reader_DownloadMainKey(int32_t handle, int32_t mainKeyValue1, 
   DeviceSession session(handle, ReadPortSettings());
   if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModeKeyDownload);
-  if (VendorFailed(pad_load_main_key(session.handle(), mainKeyValue1, mainKeyValue2, mainKeyValue3)))
+  if (devops::StatusFailed(pad_load_main_key(session.handle(), mainKeyValue1, mainKeyValue2, mainKeyValue3)))
     return common::kPadMainKeyFailed;
   return common::kOk;
 }
@@ -62,10 +60,11 @@ int32_t CARD_CALL Reader_DownloadUserKey(int32_t handle, int32_t userKeyType, in
   DeviceSession session(handle, settings);
   if (!session.ready()) return common::kOpenReaderFailed;
   pad_set_mode(kPadModeKeyDownload);
-  std::array<char, kTextAreaSize> keyText = {};
+  std::array<char, devops::kPinTextSize> keyText = {};
   const common::WipeOnExit wipeKeyText(keyText);
   if (keyLength > 0) common::BytesToHex(userKey, keyLength, keyText.data());
-  if (VendorFailed(pad_load_work_key(session.handle(), userKeyType, workKeyValue1, workKeyValue2, keyText.data())))
+  if (devops::StatusFailed(
+          pad_load_work_key(session.handle(), userKeyType, workKeyValue1, workKeyValue2, keyText.data())))
     return common::kPadWorkKeyFailed;
   return common::kOk;
 }
@@ -78,7 +77,7 @@ int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char*
   // The pad's call takes no size and a holder may type more than six keys:
   // it writes into an area of the pad's text size, and the caller gets the
   // first six characters only.
-  std::array<char, kTextAreaSize> typed = {};
+  std::array<char, devops::kPinTextSize> typed = {};
   const common::WipeOnExit wipeTyped(typed);
   {
     DeviceSession session(handle, settings);
@@ -86,7 +85,7 @@ int32_t CARD_CALL Reader_GetPlanPin(int32_t handle, int32_t pinEntryValue, char*
     pad_set_mode(kPadModePinEntry);
     const int32_t prepared = PreparePinEntry(session.handle());
     if (prepared != common::kOk) return prepared;
-    if (VendorFailed(pad_read_plain_pin(session.handle(), PlusOne(pinEntryValue), typed.data())))
+    if (devops::StatusFailed(pad_read_plain_pin(session.handle(), PlusOne(pinEntryValue), typed.data())))
       return common::kPadInputFailed;
   }
   // The PIN keeps its first six characters, after the reader is closed.
@@ -106,13 +105,13 @@ int32_t CARD_CALL Reader_GetEnPin(int32_t handle, int32_t pinBlockValue1, int32_
   pad_set_mode(kPadModePinEntry);
   const int32_t prepared = PreparePinEntry(session.handle());
   if (prepared != common::kOk) return prepared;
-  if (VendorFailed(pad_select_work_key(session.handle(), workKeySelector1, workKeySelector2)))
+  if (devops::StatusFailed(pad_select_work_key(session.handle(), workKeySelector1, workKeySelector2)))
     return common::kPadInputFailed;
   // The pad writes the enciphered block as hexadecimal text; the area is
   // cleared first so that the text ends within it even if the pad wrote none.
-  std::array<char, kTextAreaSize> pinHex = {};
+  std::array<char, devops::kPinTextSize> pinHex = {};
   const common::WipeOnExit wipePinHex(pinHex);
-  if (VendorFailed(pad_read_pin_block(session.handle(), pinBlockValue1, pinBlockValue2, pinHex.data())))
+  if (devops::StatusFailed(pad_read_pin_block(session.handle(), pinBlockValue1, pinBlockValue2, pinHex.data())))
     return common::kPadInputFailed;
   pinHex.back() = '\0';
   HexToBytes(pinHex.data(), kPinBlockLength, pinBlock);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "config_file.h"
 #include "decimal.h"
 #include "profile_file.h"
 
@@ -9,24 +10,19 @@ namespace readerdrv {
 namespace {
 
 constexpr char kSection[] = "reader_config";
-constexpr char kLocalFile[] = ".\\CardReader_QK.INI";
-constexpr char kWindowsFile[] = "CardReader_QK.INI";
 constexpr uint32_t kValueSize = 50;
 
 }  // namespace
 
 PortSettings ReadPortSettings() {
   const plat::ProfileReadScope oneCheck;  // port and speed from one version of the file
+  // The default port is not empty, so only "port" written with an empty value
+  // sends the reading to the Windows directory's copy.
+  const char* file = common::ConfigFileName(
+      common::ChooseConfigCopy(kSection, {"port"}, common::YieldWhen::KeyWrittenEmpty));
   std::array<char, kValueSize> port = {};
   std::array<char, kValueSize> baud = {};
-  const char* file = kLocalFile;
   plat::ReadProfileString(kSection, "port", "101", port.data(), kValueSize, file);
-  // The default is not empty, so only a key present with an empty value
-  // sends the reading to the Windows directory's file.
-  if (port[0] == '\0') {
-    file = kWindowsFile;
-    plat::ReadProfileString(kSection, "port", "101", port.data(), kValueSize, file);
-  }
   plat::ReadProfileString(kSection, "baud", "115200", baud.data(), kValueSize, file);
 
   PortSettings settings;

@@ -11,7 +11,6 @@
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
-#include "vendor_status.h"
 
 using namespace readerdrv;
 
@@ -19,14 +18,10 @@ namespace {
 
 // The reading operations fill this area with a NUL-terminated text; callers
 // take up to 1023 characters and the NUL.
-constexpr size_t kQrTextSize = 1024;
-using QrText = std::array<char, kQrTextSize>;
+using QrText = std::array<char, devops::kQrTextSize>;
 
 // A text that fills the area without its NUL cannot be handed on.
 bool Terminated(const QrText& text) { return std::memchr(text.data(), '\0', text.size()) != nullptr; }
-
-// 0 and the open's failure values mean that no scanner is attached.
-bool ScannerAttached(int32_t scanner) { return scanner != 0 && !OpenRefused(scanner); }
 
 bool ReadThroughScanner(int32_t scanner, int32_t scanParam, QrText& text) {
   plat::PumpMessages();
@@ -50,7 +45,7 @@ int32_t CARD_CALL Reader_GetQrInfo(int32_t handle, int32_t scanParam, char* qrTe
   if (qrText == nullptr) return common::kBadParameter;
 
   const int32_t scanner = hy_open_device(settings.portIndex, settings.baudRate);
-  if (ScannerAttached(scanner)) {
+  if (!devops::ScannerAbsent(scanner)) {
     if (!ReadThroughScanner(scanner, scanParam, text)) return common::kQrFailed;
   } else {
     DeviceSession session(handle, settings);

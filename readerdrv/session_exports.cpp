@@ -7,7 +7,6 @@
 #include "port_settings.h"
 #include "readerdrv_exports.h"
 #include "result_codes.h"
-#include "vendor_status.h"
 
 using namespace readerdrv;
 
@@ -31,5 +30,5 @@ int32_t CARD_CALL Reader_Exit(int32_t handle) {
   const int64_t start = DeviceTraceStart();
   const int32_t status = dev_close(handle);
   if (start != 0) TraceDeviceOperation("dev_close", handle, 0, status, start);
-  return VendorFailed(status) ? common::kCloseReaderFailed : common::kOk;
+  return devops::StatusFailed(status) ? common::kCloseReaderFailed : common::kOk;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "imported_card_calls.h"
 #include "qt_form_window.h"
 
 namespace {

@@ -25,7 +25,7 @@ std::string ToGbk(const QString& text) {
   return gbk;
 }
 
-QtFormWindow::QtFormWindow(const CardCalls& card) : QWidget(nullptr), form_(*this, card) {
+QtFormWindow::QtFormWindow(const common::CardCalls& card) : QWidget(nullptr), form_(*this, card) {
   setObjectName("Form1");
   // System menu and minimise only: no maximise button.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

@@ -16,7 +16,7 @@ namespace cardtest {
 
 class QtFormWindow : public QWidget, public FormWidgets {
  public:
-  explicit QtFormWindow(const CardCalls& card);
+  explicit QtFormWindow(const common::CardCalls& card);
 
   std::string Text(ControlId edit) const override;
   void SetText(ControlId edit, const char* text) override;

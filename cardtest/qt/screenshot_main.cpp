@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "imported_card_calls.h"
 #include "qt_form_window.h"
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "imported_card_calls.h"
 #include "win32_form_window.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {

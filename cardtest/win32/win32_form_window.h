@@ -21,7 +21,7 @@ constexpr int kFirstControlId = 1000;
 
 class Win32FormWindow : public FormWidgets {
  public:
-  explicit Win32FormWindow(const CardCalls& card) : form_(*this, card) {}
+  explicit Win32FormWindow(const common::CardCalls& card) : form_(*this, card) {}
   ~Win32FormWindow() override;
   Win32FormWindow(const Win32FormWindow&) = delete;
   Win32FormWindow& operator=(const Win32FormWindow&) = delete;

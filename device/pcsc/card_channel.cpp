@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device_contract.h"
+
 namespace device {
 namespace pcsc {
 namespace {
@@ -101,7 +103,7 @@ Result CardChannel::Exchange(const uint8_t* command, size_t commandLength, uint8
                              size_t* responseLength) {
   *responseLength = 0;
   if (!connected_) return kNoSmartcard;
-  if (command == nullptr || commandLength < 4 || commandLength > kLongestCommand) return kInsufficientBuffer;
+  if (command == nullptr || commandLength < 4 || commandLength > devops::kLongestCommand) return kInsufficientBuffer;
   Result r = Transmit(command, commandLength, response, capacity, responseLength);
   if (r != kSuccess) return r;
   size_t n = *responseLength;
@@ -109,7 +111,7 @@ Result CardChannel::Exchange(const uint8_t* command, size_t commandLength, uint8
   // command that ends in Le (or has no body) can be sent so again.
   bool endsInLe = commandLength == 4 || commandLength == 5 || commandLength == 6u + command[4];
   if (protocol_ == kProtocolT0 && response[n - 2] == 0x6C && endsInLe) {
-    uint8_t again[kLongestCommand];
+    uint8_t again[devops::kLongestCommand];
     size_t length = commandLength == 4 ? 5 : commandLength;
     std::memcpy(again, command, commandLength);
     again[length - 1] = response[n - 1];

@@ -18,9 +18,6 @@ namespace pcsc {
 
 using namespace plat::pcsc;
 
-// The longest command a card is sent: header, Lc, 255 data bytes, Le.
-constexpr size_t kLongestCommand = 261;
-
 class CardChannel {
  public:
   // The reader this channel drives, for the session of context; an empty

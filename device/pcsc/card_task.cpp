@@ -11,7 +11,7 @@ constexpr uint8_t kGetUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
 
 // The card's UID from the reader (GET DATA); zeros from a reader that does
 // not know the command. Fails only when the exchange itself fails.
-Result ReadUid(CardChannel& card, std::array<uint8_t, kSerialCapacity>* serial) {
+Result ReadUid(CardChannel& card, std::array<uint8_t, devops::kSerialSize>* serial) {
   serial->fill(0);
   uint8_t answer[16];
   size_t n = 0;
@@ -26,7 +26,7 @@ Result ReadUid(CardChannel& card, std::array<uint8_t, kSerialCapacity>* serial) 
 Result Activate(CardChannel& channel, const CardRequest& request, CardAnswer* answer) {
   Result r = kSuccess;
   if (request.step == Step::Activate || !channel.Connected())
-    r = channel.Activate(answer->bytes.data(), kAnswerToResetCapacity, &answer->length);
+    r = channel.Activate(answer->bytes.data(), devops::kAnswerToResetSize, &answer->length);
   if (r == kSuccess && request.readUid) r = ReadUid(channel, &answer->serial);
   return r;
 }

@@ -8,8 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "backend.h"
 #include "card_channel.h"
+#include "device_contract.h"
 #include "reader_session.h"
 
 namespace device {
@@ -29,16 +29,16 @@ struct CardRequest {
   int channel = kCardChannel;
   bool readUid = false;  // Activate, Find: the card's UID read into the serial number
   uint32_t disposition = kLeaveCard;
-  std::array<uint8_t, kLongestCommand> command{};
+  std::array<uint8_t, devops::kLongestCommand> command{};
   size_t commandLength = 0;
 };
 
 struct CardAnswer {
   Result result = kSuccess;
   // The card's response (status word last), or its answer to reset.
-  std::array<uint8_t, kResponseCapacity> bytes{};
+  std::array<uint8_t, devops::kResponseSize> bytes{};
   size_t length = 0;
-  std::array<uint8_t, kSerialCapacity> serial{};
+  std::array<uint8_t, devops::kSerialSize> serial{};
   // Open: the reader of each channel ("" for none), or why there is none.
   std::array<ReaderName, kChannelCount> readers{};
   std::array<char, 256> message{};

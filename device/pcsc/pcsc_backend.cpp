@@ -2,17 +2,14 @@
 
 #include <cstring>
 
-#include "device_status.h"
+#include "device_contract.h"
 #include "secure_wipe.h"
 
 namespace device {
 namespace pcsc {
 namespace {
 
-namespace status = cardsim::status;
-
-constexpr size_t kBlockSize = 16;
-constexpr size_t kKeySize = 6;
+namespace status = devops::status;
 
 // The device status that stands for a PC/SC result.
 int32_t StatusOf(Result result) {
@@ -62,14 +59,14 @@ bool PcscBackend::Open(int32_t handle) const {
 }
 
 int32_t PcscBackend::DevOpen(int32_t, int32_t) {
-  if (!HasOpenHandles() && sessions_.Open() != kSuccess) return kOpenFailure;
+  if (!HasOpenHandles() && sessions_.Open() != kSuccess) return devops::kOpenRefused;
   for (int32_t& h : handles_) {
     if (h != 0) continue;
     lastHandle_ = lastHandle_ >= 0x7FFF ? 1 : lastHandle_ + 1;
     h = lastHandle_;
     return h;
   }
-  return kOpenFailure;
+  return devops::kOpenRefused;
 }
 
 int32_t PcscBackend::DevClose(int32_t handle) {
@@ -86,7 +83,7 @@ Result PcscBackend::Activate(Step step, int channel, uint8_t* serial, uint8_t* a
   CardAnswer a;
   Result r = sessions_.Carry(request, &a);
   if (r != kSuccess) return r;
-  if (serial != nullptr) std::memcpy(serial, a.serial.data(), kSerialCapacity);
+  if (serial != nullptr) std::memcpy(serial, a.serial.data(), devops::kSerialSize);
   if (answer != nullptr) {
     std::memcpy(answer, a.bytes.data(), a.length);
     *answerLength = static_cast<uint8_t>(a.length);
@@ -110,7 +107,7 @@ int32_t PcscBackend::RfFind(int32_t handle, int32_t, uint8_t* serial) {
 int32_t PcscBackend::Exchange(int channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
                               uint16_t* responseLength) {
   if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0 ||
-      static_cast<size_t>(commandLength) > kLongestCommand)
+      static_cast<size_t>(commandLength) > devops::kLongestCommand)
     return status::kBadArgument;
   CardRequest request = RequestFor(Step::Exchange, channel);
   std::memcpy(request.command.data(), command, static_cast<size_t>(commandLength));
@@ -171,7 +168,7 @@ int32_t PcscBackend::SamRelease(int32_t handle, int32_t slot) {
 }
 
 int32_t PcscBackend::StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity) {
-  uint8_t answer[kResponseCapacity];
+  uint8_t answer[devops::kResponseSize];
   uint16_t n = 0;
   int32_t s = Exchange(kCardChannel, command, static_cast<int32_t>(length), answer, &n);
   if (s != status::kOk) return s;
@@ -184,8 +181,8 @@ int32_t PcscBackend::M1Authenticate(int32_t handle, int32_t keyType, int32_t blo
   if (!Open(handle)) return status::kNoDevice;
   if (key == nullptr || (keyType != 0 && keyType != 1) || block < 0 || block > 0xFF) return status::kBadArgument;
   // The key goes into the reader's volatile key 0, which then opens the block's sector.
-  uint8_t load[5 + kKeySize] = {0xFF, 0x82, 0x00, 0x00, kKeySize};
-  std::memcpy(load + 5, key, kKeySize);
+  uint8_t load[5 + devops::kSectorKeySize] = {0xFF, 0x82, 0x00, 0x00, devops::kSectorKeySize};
+  std::memcpy(load + 5, key, devops::kSectorKeySize);
   int32_t s = StorageCommand(load, sizeof load, nullptr, 0);
   common::SecureWipe(load, sizeof load);
   if (s != status::kOk) return s;
@@ -197,15 +194,15 @@ int32_t PcscBackend::M1Authenticate(int32_t handle, int32_t keyType, int32_t blo
 int32_t PcscBackend::M1Read(int32_t handle, int32_t block, uint8_t* data) {
   if (!Open(handle)) return status::kNoDevice;
   if (data == nullptr || block < 0 || block > 0xFF) return status::kBadArgument;
-  const uint8_t read[] = {0xFF, 0xB0, 0x00, static_cast<uint8_t>(block), kBlockSize};
-  return StorageCommand(read, sizeof read, data, kBlockSize);
+  const uint8_t read[] = {0xFF, 0xB0, 0x00, static_cast<uint8_t>(block), devops::kBlockSize};
+  return StorageCommand(read, sizeof read, data, devops::kBlockSize);
 }
 
 int32_t PcscBackend::M1Write(int32_t handle, int32_t block, const uint8_t* data) {
   if (!Open(handle)) return status::kNoDevice;
   if (data == nullptr || block < 0 || block > 0xFF) return status::kBadArgument;
-  uint8_t update[5 + kBlockSize] = {0xFF, 0xD6, 0x00, static_cast<uint8_t>(block), kBlockSize};
-  std::memcpy(update + 5, data, kBlockSize);
+  uint8_t update[5 + devops::kBlockSize] = {0xFF, 0xD6, 0x00, static_cast<uint8_t>(block), devops::kBlockSize};
+  std::memcpy(update + 5, data, devops::kBlockSize);
   return StorageCommand(update, sizeof update, nullptr, 0);
 }
 

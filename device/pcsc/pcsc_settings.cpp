@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "config_file.h"
 #include "profile_file.h"
 
 namespace device {
@@ -11,26 +12,20 @@ namespace pcsc {
 namespace {
 
 constexpr char kSection[] = "device_config";
-constexpr char kLocalFile[] = ".\\CardReader_QK.INI";
-constexpr char kWindowsFile[] = "CardReader_QK.INI";
+constexpr const char* kSlotKeys[kSlotCount] = {"pcsc_slot0", "pcsc_slot1", "pcsc_slot2", "pcsc_slot3"};
 
-// Reads every key from one file; false when the file names none of them.
-bool ReadFrom(const char* file, PcscSettings* s) {
-  bool any = plat::ReadProfileString(kSection, "pcsc_reader", " ", s->cardReader.data(), kReaderNameSize, file) > 0;
-  for (int i = 0; i < kSlotCount; ++i) {
-    char key[16];
-    std::snprintf(key, sizeof key, "pcsc_slot%d", i);
-    any = plat::ReadProfileString(kSection, key, " ", s->slotReaders[i].data(), kReaderNameSize, file) > 0 || any;
-  }
+// Reads every key from one file.
+void ReadFrom(const char* file, PcscSettings* s) {
+  plat::ReadProfileString(kSection, "pcsc_reader", " ", s->cardReader.data(), kReaderNameSize, file);
+  for (int i = 0; i < kSlotCount; ++i)
+    plat::ReadProfileString(kSection, kSlotKeys[i], " ", s->slotReaders[i].data(), kReaderNameSize, file);
   char timeout[16] = {};
   if (plat::ReadProfileString(kSection, "pcsc_timeout_ms", " ", timeout, sizeof timeout, file) > 0) {
-    any = true;
     char* end = nullptr;
     unsigned long value = std::strtoul(timeout, &end, 10);
     if (end != timeout && value <= 600000) s->timeoutMs = static_cast<uint32_t>(value);
   }
   std::snprintf(s->origin.data(), s->origin.size(), "%s", file);
-  return any;
 }
 
 }  // namespace
@@ -42,10 +37,10 @@ bool PcscSettings::SameAs(const PcscSettings& other) const {
 
 PcscSettings ReadPcscSettings() {
   PcscSettings s;
-  if (ReadFrom(kLocalFile, &s)) return s;
-  PcscSettings windows;
-  ReadFrom(kWindowsFile, &windows);
-  return windows;
+  const common::ConfigCopy copy = common::ChooseConfigCopy(
+      kSection, {"pcsc_reader", kSlotKeys[0], kSlotKeys[1], kSlotKeys[2], kSlotKeys[3], "pcsc_timeout_ms"});
+  ReadFrom(common::ConfigFileName(copy), &s);
+  return s;
 }
 
 }  // namespace pcsc

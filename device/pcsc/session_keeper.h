@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "backend.h"
 #include "bounded_session.h"
 #include "card_task.h"
+#include "device_contract.h"
 #include "pcsc.h"
 #include "pcsc_settings.h"
 #include "reader_session.h"
@@ -42,9 +42,9 @@ class SessionKeeper {
  private:
   // An activation's answer, kept for a reader that stops answering.
   struct Activation {
-    std::array<uint8_t, kAnswerToResetCapacity> atr{};
+    std::array<uint8_t, devops::kAnswerToResetSize> atr{};
     size_t atrLength = 0;
-    std::array<uint8_t, kSerialCapacity> serial{};
+    std::array<uint8_t, devops::kSerialSize> serial{};
     bool valid = false;
   };
   // A session given up to a call stuck on reader ("" when not on a reader).

@@ -92,7 +92,7 @@ case $step in
     health=$(ask GET /v1/health)
     [[ $health == *'"status":"ok"'* && $health == *"\"version\":\"$version\""* ]] || fail "/v1/health answered: $health"
     card=$(ask POST /v1/card "$origin")
-    [[ $card == *'"name":"王小红"'* && $card == *"Access-Control-Allow-Origin: $origin"* ]] ||
+    [[ $card == *'"holder_name":"王小红"'* && $card == *"Access-Control-Allow-Origin: $origin"* ]] ||
       fail "/v1/card answered: $card"
     kill -TERM "$pid"
     wait "$pid" || fail "cardd exited with $? on SIGTERM: $(cat service.log)"
@@ -104,9 +104,8 @@ case $step in
     # shellcheck disable=SC2046
     cc -Wall -Werror "$examples/read_card.c" $(pkg-config --cflags --libs citizencard) \
       -Wl,-rpath,"$libdir" -o read_card || fail "the C example does not build against the installed files"
-    line=$(./read_card | iconv -f GBK -t UTF-8) || fail "the C example failed: $line"
-    [[ $line == "31000000000012345678|王小红|310101198507214521|00|2|B20451178|" ]] ||
-      fail "the C example printed: $line"
+    out=$(./read_card | iconv -f GBK -t UTF-8) || fail "the C example failed: $out"
+    grep -qx "holder_name=王小红" <<<"$out" || fail "the C example printed: $out"
     out=$(python3 "$examples/read_card.py" "$libdir/libcardapp.so.1") || fail "the Python example failed: $out"
     grep -qx "holder_name=王小红" <<<"$out" || fail "the Python example printed: $out"
     ;;

@@ -18,14 +18,11 @@ void CardLibraryFixture::WriteConfig(const std::string& dllname, const std::stri
 }
 
 LoadOutcome CardLibraryFixture::LoadCardLibrary() {
-  card_ = std::make_unique<testsupport::LoadedLibrary>(testsupport::LibraryFileName("cardapp"));
+  card_ = std::make_unique<common::CardLibrary>(testsupport::LibraryFileName("cardapp").c_str());
   if (!card_->loaded()) return LoadOutcome::Refused;
-  readCardInfo_ = card_->Get<CardReadCardInfoFn>("CardReadCardInfo");
-  getQrInfo_ = card_->Get<CardGetQrInfoFn>("CardGetQrInfo");
-  getErrMessage_ = card_->Get<CardGetErrMessageFn>("CardGetErrMessage");
   // A disabled library answers every driver-needing export with -200100; a
   // working one refuses a missing buffer without touching the driver.
-  return readCardInfo_(nullptr) == -200100 ? LoadOutcome::Disabled : LoadOutcome::Loaded;
+  return ReadCardInfo(nullptr) == -200100 ? LoadOutcome::Disabled : LoadOutcome::Loaded;
 }
 
 std::vector<FakeCall> CardLibraryFixture::Calls() const {

@@ -8,14 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "card_library.h"
 #include "fake_driver_control.h"
 #include "test_support.h"
 
 namespace cardtests {
-
-using CardReadCardInfoFn = int32_t(CARD_CALL*)(char*);
-using CardGetQrInfoFn = int32_t(CARD_CALL*)(int32_t, char*);
-using CardGetErrMessageFn = int32_t(CARD_CALL*)(int32_t, char*);
 
 enum class LoadOutcome { Loaded, Refused, Disabled };
 
@@ -31,9 +28,9 @@ class CardLibraryFixture : public ::testing::Test {
   // Disabled (loaded, but its initialisation failed and its exports say so).
   LoadOutcome LoadCardLibrary();
 
-  int32_t ReadCardInfo(char* info) { return readCardInfo_(info); }
-  int32_t GetQrInfo(int32_t scanParam, char* text) { return getQrInfo_(scanParam, text); }
-  int32_t GetErrMessage(int32_t code, char* message) { return getErrMessage_(code, message); }
+  int32_t ReadCardInfo(char* info) { return card_->calls().readCardInfo(info); }
+  int32_t GetQrInfo(int32_t scanParam, char* text) { return card_->calls().getQrInfo(scanParam, text); }
+  int32_t GetErrMessage(int32_t code, char* message) { return card_->calls().getErrMessage(code, message); }
 
   // Scripting the fake driver.
   void Queue(const char* entry, int32_t result, const std::vector<uint8_t>& data = {}) {
@@ -66,7 +63,7 @@ class CardLibraryFixture : public ::testing::Test {
 
   testsupport::ScratchDirectory scratch_;
   testsupport::LoadedLibrary fake_;
-  std::unique_ptr<testsupport::LoadedLibrary> card_;
+  std::unique_ptr<common::CardLibrary> card_;
 
  private:
   FakeDriverResetFn reset_ = nullptr;
@@ -74,9 +71,6 @@ class CardLibraryFixture : public ::testing::Test {
   FakeDriverQueueFn queue_ = nullptr;
   FakeDriverCallCountFn callCount_ = nullptr;
   FakeDriverGetCallFn getCall_ = nullptr;
-  CardReadCardInfoFn readCardInfo_ = nullptr;
-  CardGetQrInfoFn getQrInfo_ = nullptr;
-  CardGetErrMessageFn getErrMessage_ = nullptr;
 };
 
 // Bytes from a compact hex text such as "00A40400" (blanks allowed).

@@ -159,8 +159,8 @@ TEST_F(Browser, OnlyTheConfiguredOriginReadsTheCard) {
 
   const std::string read = Open("http://" + app + "/", pages);
   EXPECT_EQ(read,
-            "STATUS 200 {\"code\":0,\"card_number\":\"31000000000012345678\",\"name\":\"王小红\","
-            "\"id_number\":\"310101198507214521\",\"id_type\":\"00\",\"sex\":\"2\","
+            "STATUS 200 {\"code\":0,\"card_number\":\"31000000000012345678\",\"holder_name\":\"王小红\","
+            "\"identity_number\":\"310101198507214521\",\"identity_type\":\"00\",\"sex\":\"2\","
             "\"contact_card_number\":\"B20451178\"}");
 
   EXPECT_EQ(Open("http://" + other + "/", pages), "BLOCKED TypeError");

@@ -59,9 +59,12 @@ TEST(Concurrency, EveryClientGetsItsOwnAnswer) {
   options.busyWait = 30s;  // no "busy" here: every read must come through
   CardService service(SampleProfile("city-card-protected.json"), options);
 
-  const Json expectedCard = {{"code", 0},         {"card_number", "31000000000012345678"},
-                             {"name", "王小红"},  {"id_number", "310101198507214521"},
-                             {"id_type", "00"},   {"sex", "2"},
+  const Json expectedCard = {{"code", 0},
+                             {"card_number", "31000000000012345678"},
+                             {"holder_name", "王小红"},
+                             {"identity_number", "310101198507214521"},
+                             {"identity_type", "00"},
+                             {"sex", "2"},
                              {"contact_card_number", "B20451178"}};
   constexpr int kClients = 4;
   constexpr int kRounds = 15;
@@ -114,7 +117,7 @@ struct SlowLibrary {
 };
 
 TEST(Concurrency, RequestDuringARunningReadWaitsThenHearsBusy) {
-  cardd::CardCalls slow;
+  common::CardCalls slow;
   slow.readCardInfo = &SlowLibrary::ReadCardInfo;
   slow.getQrInfo = &SlowLibrary::GetQrInfo;
   slow.getErrMessage = &SlowLibrary::GetErrMessage;

@@ -1,6 +1,4 @@
-// The service's section of the configuration file, and the split of the card
-// library's holder line.
-#include "holder_line.h"
+// The service's section of the configuration file.
 #include "service_config.h"
 #include "service_fixture.h"
 
@@ -68,17 +66,6 @@ TEST(ServiceConfig, AValueThatCannotBeUsedNamesItsKey) {
   std::string error;
   EXPECT_FALSE(LoadServiceConfig("missing.ini", &config, &error));
   EXPECT_NE(error.find("missing.ini"), std::string::npos);
-}
-
-TEST(HolderLine, SplitsSixFieldsCharacterByCharacter) {
-  common::HolderFields fields;
-  ASSERT_TRUE(common::SplitHolderLine("1|\xCD\xF5\x83\x7C|3|00|1||", &fields));  // 王億: 億 ends in 7C
-  EXPECT_EQ(fields[1], "\xCD\xF5\x83\x7C");
-  EXPECT_EQ(fields[2], "3");
-  EXPECT_EQ(fields[5], "");
-  for (const char* bad : {"1|2|3|00|1|", "1|2|3|00|1|6|7|", "1|2|3|00|1|6", "1|2|3|00|1|6|x", "1|2|3|00|1|6\x83"}) {
-    EXPECT_FALSE(common::SplitHolderLine(bad, &fields)) << bad;
-  }
 }
 
 }  // namespace

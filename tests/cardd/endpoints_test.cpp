@@ -1,6 +1,7 @@
 // Every endpoint through real HTTP on the loopback address, over the sample
 // cards of the simulator: the six fields by name in UTF-8, the card library's
 // failures as code and message, QR codes, messages and the health check.
+#include <cstring>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
@@ -43,7 +44,7 @@ class EverySampleCard : public ::testing::TestWithParam<SampleCard> {};
 TEST_P(EverySampleCard, ReadsTheSixFieldsByName) {
   CardService service(SampleProfile(GetParam().profile), AppOnly());
   const Json card = Post(service, "/v1/card");
-  const char* names[] = {"card_number", "name", "id_number", "id_type", "sex", "contact_card_number"};
+  const char* names[] = {"card_number", "holder_name", "identity_number", "identity_type", "sex", "contact_card_number"};
   EXPECT_EQ(card["code"], 0);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(card[names[i]], GetParam().fields[i]) << names[i];
   EXPECT_EQ(card.size(), 7u);
@@ -74,29 +75,80 @@ TEST(CardEndpoint, NoCardGivesTheCodeAndItsMessage) {
   EXPECT_FALSE(service.FindLogLine({"POST /v1/card", "status=200", "code=-200006"}).empty());
 }
 
-// 億 is 83 7C in GBK: its second byte is '|', the line's own separator.
-TEST(CardEndpoint, NameWhoseSecondByteIsTheSeparatorStaysWhole) {
-  testsupport::ScratchDirectory profiles;
+// The open sample card with another holder name (UTF-8), written into the
+// scratch folder; returns the profile's path.
+std::string OpenCardNamed(const testsupport::ScratchDirectory& profiles, const std::string& holderName) {
   std::ifstream sample(SampleProfile("city-card-open.json"), std::ios::binary);
   std::string json((std::istreambuf_iterator<char>(sample)), {});
   const std::string name = "\"name\": \"李明\"";
-  ASSERT_NE(json.find(name), std::string::npos);
-  json.replace(json.find(name), name.size(), "\"name\": \"王億\"");
-  profiles.WriteLocal("separator-name.json", json);
-  const std::string path = (profiles.path() / "separator-name.json").string();
+  const size_t at = json.find(name);
+  EXPECT_NE(at, std::string::npos) << "the sample's holder name";
+  if (at != std::string::npos) json.replace(at, name.size(), "\"name\": \"" + holderName + "\"");
+  profiles.WriteLocal("named.json", json);
+  return (profiles.path() / "named.json").string();
+}
 
-  CardService service(path, AppOnly());
+// 億 is 83 7C in GBK: its second byte is '|', the line's own separator.
+TEST(CardEndpoint, NameWhoseSecondByteIsTheSeparatorStaysWhole) {
+  testsupport::ScratchDirectory profiles;
+  CardService service(OpenCardNamed(profiles, "王億"), AppOnly());
   const Json card = Post(service, "/v1/card");
   EXPECT_EQ(card["code"], 0);
-  EXPECT_EQ(card["name"], "王億");
-  EXPECT_EQ(card["id_number"], "310104197603150037");
+  EXPECT_EQ(card["holder_name"], "王億");
+  EXPECT_EQ(card["identity_number"], "310104197603150037");
+}
+
+// A name holding "|" itself makes a line of seven fields: refused with the
+// separator named, never answered with shifted fields.
+TEST(CardEndpoint, LineThatDoesNotSplitIsRefused) {
+  testsupport::ScratchDirectory profiles;
+  CardService service(OpenCardNamed(profiles, "李|明"), AppOnly());
+  const auto reply = Exchange(service.port(), Request("POST", "/v1/card", service.port(), kApp));
+  EXPECT_EQ(reply.status, 502);
+  EXPECT_EQ(Json::parse(reply.body, nullptr, false),
+            Json({{"error", "bad_holder_line"}, {"message", "持卡人信息应为六个以“|”结尾的字段"}}));
+  EXPECT_FALSE(service.FindLogLine({"POST /v1/card", "status=502", "code=0"}).empty());
+}
+
+// Lines a faulty library could hand over, straight to the endpoint.
+const char* g_line = "";
+int32_t CARD_CALL LineOfTheTest(char* info) {
+  std::strcpy(info, g_line);
+  return 0;
+}
+int32_t CARD_CALL NoQrCode(int32_t, char* text) {
+  text[0] = '\0';
+  return -200102;
+}
+int32_t CARD_CALL NoMessage(int32_t, char* message) {
+  message[0] = '\0';
+  return 0;
+}
+
+TEST(CardEndpoint, OnlySixFieldsEachEndedBySeparatorAreAnswered) {
+  common::CardCalls calls;
+  calls.readCardInfo = LineOfTheTest;
+  calls.getQrInfo = NoQrCode;
+  calls.getErrMessage = NoMessage;
+  cardd::CardEndpoints endpoints(calls, std::chrono::milliseconds(100));
+  for (const char* line : {"", "A|B|C|D|", "A|B|C|D|E|F", "A|B|C|D|E|F|G|", "A|B|C|D|E|F|G"}) {
+    g_line = line;
+    const cardd::Reply reply = endpoints.ReadCard();
+    EXPECT_EQ(reply.status, 502) << line;
+    EXPECT_EQ(Json::parse(reply.json, nullptr, false)["error"], "bad_holder_line") << line;
+  }
+  g_line = "A||C|00|1||";
+  const Json card = Json::parse(endpoints.ReadCard().json, nullptr, false);
+  EXPECT_EQ(card["holder_name"], "");
+  EXPECT_EQ(card["identity_number"], "C");
+  EXPECT_EQ(card["contact_card_number"], "");
 }
 
 TEST(QrEndpoint, ReadsTheScannersCodeAndReportsAFailure) {
   {
     CardService service(SampleProfile("qr-scanner.json"), AppOnly());
     EXPECT_EQ(Post(service, "/v1/qr", R"({"scan_param": 20})"),
-              Json({{"code", 0}, {"text", "https://pay.example.cn/qr?id=3100000087654321&门诊=1"}}));
+              Json({{"code", 0}, {"qr_text", "https://pay.example.cn/qr?id=3100000087654321&门诊=1"}}));
     EXPECT_EQ(Post(service, "/v1/qr")["code"], 0);
   }
   CardService service(SampleProfile("empty-field.json"), AppOnly());

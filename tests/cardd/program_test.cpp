@@ -37,7 +37,7 @@ TEST(CarddProgram, ServesFromItsConfigurationFileAndStopsOnSigterm) {
   const auto reply = carddtest::Exchange(
       port, carddtest::Request("POST", "/v1/card", port, "https://counter.example.gov.cn"));
   EXPECT_EQ(reply.status, 200);
-  EXPECT_NE(reply.body.find("\"name\":\"李明\""), std::string::npos);
+  EXPECT_NE(reply.body.find("\"holder_name\":\"李明\""), std::string::npos);
 
   cardd.Signal(SIGTERM);
   EXPECT_EQ(cardd.Wait(10s), 0);

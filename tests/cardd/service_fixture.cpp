@@ -85,7 +85,7 @@ CardService::CardService(const std::string& profilePath, const Options& options)
   scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=" + testsupport::LibraryFileName("readerdrv") +
                                                "\n[reader_config]\npsamid=0\nsipsamid=0\n");
   profile_ = std::make_unique<testsupport::ScopedEnvironment>("CARD_SIM_PROFILE", profilePath);
-  library_ = std::make_unique<cardd::CardLibrary>();
+  library_ = std::make_unique<common::CardLibrary>();
   EXPECT_TRUE(library_->loaded());
   endpoints_ = std::make_unique<cardd::CardEndpoints>(options.calls != nullptr ? *options.calls : library_->calls(),
                                                       options.busyWait);

@@ -49,7 +49,7 @@ class CardService {
     std::vector<std::string> origins;
     std::chrono::milliseconds busyWait{3000};
     cardd::HttpLimits limits;
-    const cardd::CardCalls* calls = nullptr;  // default: the card library
+    const common::CardCalls* calls = nullptr;  // default: the card library
   };
 
   // Loads the card library over the given simulator profile and starts serving.
@@ -65,7 +65,7 @@ class CardService {
  private:
   testsupport::ScratchDirectory scratch_;
   std::unique_ptr<testsupport::ScopedEnvironment> profile_;
-  std::unique_ptr<cardd::CardLibrary> library_;
+  std::unique_ptr<common::CardLibrary> library_;
   std::unique_ptr<cardd::CardEndpoints> endpoints_;
   std::unique_ptr<cardd::RequestHandler> handler_;
   mutable std::mutex logMutex_;

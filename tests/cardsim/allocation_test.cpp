@@ -31,8 +31,8 @@ using simtest::Hex;
 // buffers on the stack; the challenge-dependent commands are built in place.
 void ReadBothApplications(cardsim::SimulatedReader& reader) {
   int32_t h = reader.DevOpen(100, 115200);
-  uint8_t serial[cardsim::kSerialSize], atr[64], atrLength = 0;
-  uint8_t response[cardsim::kMaxResponseLength];
+  uint8_t serial[devops::kSerialSize], atr[64], atrLength = 0;
+  uint8_t response[devops::kResponseSize];
   uint16_t length = 0;
   auto card = [&](const uint8_t* c, int n) { reader.RfTransceive(h, c, n, response, sizeof response, &length); };
   auto psam = [&](const uint8_t* c, int n) { reader.SamTransceive(h, 0, c, n, response, sizeof response, &length); };

@@ -13,7 +13,7 @@
 namespace {
 
 using cardsim::SimulatedReader;
-namespace status = cardsim::status;
+namespace status = devops::status;
 using simtest::Hex;
 
 std::string Compact(const std::string& spaced) {
@@ -43,7 +43,7 @@ TEST(Reader, HaltedCardWakesOnlyInMode1) {
   simtest::Terminal t(*reader);
   ASSERT_EQ(t.atr().size(), 16u);
   ASSERT_EQ(reader->RfHaltCpu(t.handle()), status::kOk);
-  uint8_t serial[cardsim::kSerialSize];
+  uint8_t serial[devops::kSerialSize];
   uint8_t atr[255];
   uint8_t length = 0;
   EXPECT_EQ(reader->RfActivate(t.handle(), 0, serial, atr, sizeof atr, &length), status::kNoCard);
@@ -81,7 +81,7 @@ TEST(Faults, FailingOperationFromACallForACount) {
 
 TEST(Faults, FailingOpenCountsFromTheLoad) {
   auto reader = simtest::ReaderFrom(WithFaults(R"({"failing_operations": [{"operation": "dev_open", "count": 1}]})"));
-  EXPECT_EQ(reader->DevOpen(100, 115200), cardsim::kOpenRefused);
+  EXPECT_EQ(reader->DevOpen(100, 115200), devops::kOpenRefused);
   int32_t handle = reader->DevOpen(100, 115200);
   EXPECT_GT(handle, 0);
   reader->DevClose(handle);
@@ -232,7 +232,7 @@ TEST(IdCardModule, ItemsPhotoAndItsBase64) {
 TEST(Qr, ReaderFunctionAndScanner) {
   auto reader = simtest::ReaderFrom(
       R"({"reader": {"qr_code": "扫码", "scanner": {"port": 7, "qr_code": "https://example.cn/q?x=1"}}})");
-  char text[cardsim::kQrTextSize];
+  char text[devops::kQrTextSize];
   int32_t h = reader->DevOpen(100, 115200);
   ASSERT_EQ(reader->ReaderQrCode(h, 20, text), 0);
   EXPECT_STREQ(text, "\xC9\xA8\xC2\xEB");

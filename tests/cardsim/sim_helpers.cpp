@@ -41,11 +41,11 @@ Terminal::Terminal(cardsim::SimulatedReader& reader) : reader_(reader), handle_(
 Terminal::~Terminal() { reader_.DevClose(handle_); }
 
 void Terminal::Activate() {
-  uint8_t serial[cardsim::kSerialSize];
+  uint8_t serial[devops::kSerialSize];
   uint8_t answer[255];
   uint8_t length = 0;
   atr_.clear();
-  if (reader_.RfActivate(handle_, 1, serial, answer, sizeof answer, &length) == cardsim::status::kOk)
+  if (reader_.RfActivate(handle_, 1, serial, answer, sizeof answer, &length) == devops::status::kOk)
     atr_.assign(answer, answer + length);
 }
 
@@ -60,26 +60,26 @@ Answer Split(const uint8_t* response, uint16_t length) {
 }  // namespace
 
 Answer Terminal::Card(const Bytes& command) {
-  uint8_t response[cardsim::kMaxResponseLength];
+  uint8_t response[devops::kResponseSize];
   uint16_t length = 0;
   int32_t status = reader_.RfTransceive(handle_, command.data(), static_cast<int32_t>(command.size()), response,
                                         sizeof response, &length);
-  EXPECT_EQ(status, cardsim::status::kOk) << ToHex(command);
+  EXPECT_EQ(status, devops::status::kOk) << ToHex(command);
   return Split(response, length);
 }
 
 void Terminal::PowerPsam(int slot) {
   uint8_t answer[255];
   uint8_t length = 0;
-  EXPECT_EQ(reader_.SamReset(handle_, slot, 16, answer, sizeof answer, &length), cardsim::status::kOk);
+  EXPECT_EQ(reader_.SamReset(handle_, slot, 16, answer, sizeof answer, &length), devops::status::kOk);
 }
 
 Answer Terminal::Psam(int slot, const Bytes& command) {
-  uint8_t response[cardsim::kMaxResponseLength];
+  uint8_t response[devops::kResponseSize];
   uint16_t length = 0;
   int32_t status = reader_.SamTransceive(handle_, slot, command.data(), static_cast<int32_t>(command.size()), response,
                                          sizeof response, &length);
-  EXPECT_EQ(status, cardsim::status::kOk) << ToHex(command);
+  EXPECT_EQ(status, devops::status::kOk) << ToHex(command);
   return Split(response, length);
 }
 

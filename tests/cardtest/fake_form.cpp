@@ -48,6 +48,6 @@ int32_t CARD_CALL GetErrMessage(int32_t code, char* message) {
 FakeCard::FakeCard() { g_card = this; }
 FakeCard::~FakeCard() { g_card = nullptr; }
 
-CardCalls FakeCard::Calls() { return {ReadCardInfo, GetQrInfo, GetErrMessage}; }
+common::CardCalls FakeCard::Calls() { return {ReadCardInfo, GetQrInfo, GetErrMessage}; }
 
 }  // namespace cardtest

@@ -48,7 +48,7 @@ struct FakeCard {
 
   FakeCard();
   ~FakeCard();
-  static CardCalls Calls();
+  static common::CardCalls Calls();
 };
 
 }  // namespace cardtest

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "environment.h"
+#include "imported_card_calls.h"
 #include "qt_form_window.h"
 #include "test_support.h"
 

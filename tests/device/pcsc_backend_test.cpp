@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "device_status.h"
+#include "device_contract.h"
 #include "fake_pcsc.h"
 #include "pcsc_backend.h"
 #include "reader_choice.h"
@@ -30,7 +30,7 @@ using device::pcsc::ReaderChoice;
 using fakepcsc::Bytes;
 using fakepcsc::FakePcsc;
 using fakepcsc::FakeReader;
-namespace status = cardsim::status;
+namespace status = devops::status;
 namespace pc = plat::pcsc;
 
 Bytes Hex(const char* text) { return testsupport::HexBytes(text); }

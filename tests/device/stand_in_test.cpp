@@ -19,9 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
-constexpr uint32_t kOpenFailureFloor = 0xFFFFFF00u;
-
-bool Succeeded(int32_t status) { return (status & 0xFFFF) == 0; }
+bool Succeeded(int32_t status) { return !devops::StatusFailed(status); }
 
 Bytes Hex(const char* text) { return testsupport::HexBytes(text); }
 
@@ -104,7 +102,7 @@ TEST_F(StandIn, WithoutConfigurationReadsTheBuiltInSampleCard) {
 }
 
 TEST_F(StandIn, AnotherPortFailsAsTheRealOpenDoes) {
-  EXPECT_GT(static_cast<uint32_t>(open(3, 115200)), kOpenFailureFloor);
+  EXPECT_TRUE(devops::OpenRefused(open(3, 115200)));
   EXPECT_GT(OpenReader(), 0);
 }
 
@@ -139,7 +137,7 @@ TEST_F(StandIn, WindowsDirectoryConfigurationWhenTheLocalOneNamesNothing) {
 
 TEST_F(StandIn, BackendNoneIsAReaderThatIsNotThere) {
   scratch_.WriteLocal("CardReader_QK.INI", "[device_config]\nbackend=none\n");
-  EXPECT_GT(static_cast<uint32_t>(open(100, 115200)), kOpenFailureFloor);
+  EXPECT_TRUE(devops::OpenRefused(open(100, 115200)));
   // Every other operation answers the stand-in's "not supported" status.
   uint8_t buffer[300] = {};
   uint16_t length = 7;
@@ -177,7 +175,7 @@ TEST_F(StandIn, UnusableConfigurationIsReportedAndOpensNothing) {
     ::testing::internal::CaptureStderr();
     int32_t h = freshOpen(100, 115200);
     std::string reported = ::testing::internal::GetCapturedStderr();
-    EXPECT_GT(static_cast<uint32_t>(h), kOpenFailureFloor) << c.ini;
+    EXPECT_TRUE(devops::OpenRefused(h)) << c.ini;
     EXPECT_NE(reported.find(c.message), std::string::npos) << reported;
   }
 }
@@ -202,8 +200,8 @@ TEST_F(StandIn, ProfileThatCouldNotBeUsedIsReadAgainOnceFixed) {
   scratch_.WriteLocal("fixed.json", "{\"card\": ");
   testsupport::ScopedEnvironment profile("CARD_SIM_PROFILE", "fixed.json");
   ::testing::internal::CaptureStderr();
-  EXPECT_GT(static_cast<uint32_t>(open(100, 115200)), kOpenFailureFloor);
-  EXPECT_GT(static_cast<uint32_t>(open(100, 115200)), kOpenFailureFloor);
+  EXPECT_TRUE(devops::OpenRefused(open(100, 115200)));
+  EXPECT_TRUE(devops::OpenRefused(open(100, 115200)));
   std::string reported = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(reported.find("fixed.json"), reported.rfind("fixed.json")) << "reported once: " << reported;
   std::ifstream sample(Sample("city-card-open.json"));

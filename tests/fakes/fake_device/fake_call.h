@@ -2,6 +2,7 @@
 // and write the scripted bytes into an output buffer of known capacity.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -11,9 +12,10 @@
 namespace fakedev {
 
 inline FakeAnswer Record(FakeOp op, std::initializer_list<int32_t> args, const void* bytes = nullptr,
-                         int32_t byteCount = 0) {
+                         size_t byteCount = 0) {
   FakeAnswer answer;
-  FakeDevice_Record(op, args.begin(), static_cast<int32_t>(args.size()), bytes, byteCount, &answer);
+  FakeDevice_Record(op, args.begin(), static_cast<int32_t>(args.size()), bytes, static_cast<int32_t>(byteCount),
+                    &answer);
   return answer;
 }
 
@@ -24,10 +26,11 @@ inline int32_t TextBytes(const char* text) {
 }
 
 // Writes the scripted data (at most capacity bytes) into out.
-inline void WriteData(const FakeAnswer& answer, void* out, int32_t capacity) {
+inline void WriteData(const FakeAnswer& answer, void* out, size_t capacity) {
   if (out == nullptr || answer.dataLength < 0) return;
-  int32_t n = answer.dataLength < capacity ? answer.dataLength : capacity;
-  if (n > kFakeDataCapacity) n = kFakeDataCapacity;
+  size_t n = static_cast<size_t>(answer.dataLength);
+  if (n > capacity) n = capacity;
+  if (n > static_cast<size_t>(kFakeDataCapacity)) n = kFakeDataCapacity;
   std::memcpy(out, answer.data, n);
 }
 

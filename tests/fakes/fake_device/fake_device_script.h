@@ -26,7 +26,7 @@ struct FakeAnswer {
   int32_t dataLength;
   uint8_t data[kFakeDataCapacity];
   int32_t reportedLength;  // written through a length out-parameter
-  uint8_t serial[10];      // the card search's serial-number buffer
+  uint8_t serial[devops::kSerialSize];  // the card search's serial-number buffer
   int32_t value;           // written through the value pointer of m1_read_value
 };
 

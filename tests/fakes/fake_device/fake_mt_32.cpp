@@ -9,17 +9,10 @@ using fakedev::TextBytes;
 using fakedev::WriteData;
 
 namespace {
-constexpr int32_t kSerialSize = 10;
-constexpr int32_t kAnswerToResetSize = 255;  // its length is one byte
-constexpr int32_t kBlockSize = 16;
-constexpr int32_t kKeySize = 6;
-constexpr int32_t kPadTextSize = 100;
-constexpr int32_t kWorkAreaSize = 4000;
-constexpr int32_t kQrTextSize = 1024;
-constexpr int32_t kOpenEnded = kFakeDataCapacity;  // a caller's buffer of unstated size
+constexpr size_t kOpenEnded = kFakeDataCapacity;  // a caller's area the driver may get wrong
 
 void WriteSerial(const FakeAnswer& answer, uint8_t* serial) {
-  if (serial != nullptr) std::memcpy(serial, answer.serial, kSerialSize);
+  if (serial != nullptr) std::memcpy(serial, answer.serial, devops::kSerialSize);
 }
 }  // namespace
 
@@ -35,7 +28,7 @@ int32_t CARD_CALL rf_activate(int32_t handle, int32_t mode, uint8_t* serial, uin
                               uint8_t* answerLength) {
   const FakeAnswer a = Record(FakeOp::RfActivate, {handle, mode});
   WriteSerial(a, serial);
-  WriteData(a, answer, kAnswerToResetSize);
+  WriteData(a, answer, devops::kAnswerToResetSize);
   if (answerLength != nullptr) *answerLength = static_cast<uint8_t>(a.reportedLength);
   return a.result;
 }
@@ -60,7 +53,7 @@ int32_t CARD_CALL rf_halt(int32_t handle) { return Record(FakeOp::RfHalt, {handl
 
 int32_t CARD_CALL sam_reset(int32_t handle, int32_t slot, int32_t param, uint8_t* answer, uint8_t* answerLength) {
   const FakeAnswer a = Record(FakeOp::SamReset, {handle, slot, param});
-  WriteData(a, answer, kAnswerToResetSize);
+  WriteData(a, answer, devops::kAnswerToResetSize);
   if (answerLength != nullptr) *answerLength = static_cast<uint8_t>(a.reportedLength);
   return a.result;
 }
@@ -78,17 +71,17 @@ int32_t CARD_CALL sam_release(int32_t handle, int32_t slot) {
 }
 
 int32_t CARD_CALL m1_authenticate(int32_t handle, int32_t keyType, int32_t block, const uint8_t* key) {
-  return Record(FakeOp::M1Authenticate, {handle, keyType, block}, key, key ? kKeySize : 0).result;
+  return Record(FakeOp::M1Authenticate, {handle, keyType, block}, key, key ? devops::kSectorKeySize : 0).result;
 }
 
 int32_t CARD_CALL m1_read(int32_t handle, int32_t block, uint8_t* data) {
   const FakeAnswer a = Record(FakeOp::M1Read, {handle, block});
-  WriteData(a, data, kBlockSize);
+  WriteData(a, data, devops::kBlockSize);
   return a.result;
 }
 
 int32_t CARD_CALL m1_write(int32_t handle, int32_t block, const uint8_t* data) {
-  return Record(FakeOp::M1Write, {handle, block}, data, data ? kBlockSize : 0).result;
+  return Record(FakeOp::M1Write, {handle, block}, data, data ? devops::kBlockSize : 0).result;
 }
 
 int32_t CARD_CALL m1_init_value(int32_t handle, int32_t block, int32_t value) {
@@ -139,13 +132,13 @@ int32_t CARD_CALL pad_set_timeout(int32_t handle, int32_t seconds) {
 
 int32_t CARD_CALL pad_read_plain_pin(int32_t handle, int32_t a, char* pinText) {
   const FakeAnswer answer = Record(FakeOp::PadReadPlainPin, {handle, a});
-  WriteData(answer, pinText, kPadTextSize);
+  WriteData(answer, pinText, devops::kPinTextSize);
   return answer.result;
 }
 
 int32_t CARD_CALL pad_read_pin_block(int32_t handle, int32_t a, int32_t b, char* pinHex) {
   const FakeAnswer answer = Record(FakeOp::PadReadPinBlock, {handle, a, b});
-  WriteData(answer, pinHex, kPadTextSize);
+  WriteData(answer, pinHex, devops::kPinTextSize);
   return answer.result;
 }
 
@@ -157,7 +150,7 @@ int32_t CARD_CALL IDCard_SetPhotoPath(const char* photoDir) {
 
 int32_t CARD_CALL IDCard_ReadCard(int32_t handle, uint8_t* workArea) {
   const FakeAnswer a = Record(FakeOp::IdReadCard, {handle});
-  WriteData(a, workArea, kWorkAreaSize);
+  WriteData(a, workArea, devops::kIdCardWorkAreaSize);
   return a.result;
 }
 
@@ -179,6 +172,6 @@ int32_t CARD_CALL DeleteAllPicture(void) { return Record(FakeOp::IdDeleteAllPict
 
 int32_t CARD_CALL GetTwoDimensionCode(int32_t handle, int32_t scanParam, char* text) {
   const FakeAnswer a = Record(FakeOp::ReaderQrCode, {handle, scanParam});
-  WriteData(a, text, kQrTextSize);
+  WriteData(a, text, devops::kQrTextSize);
   return a.result;
 }

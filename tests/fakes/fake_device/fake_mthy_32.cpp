@@ -2,10 +2,6 @@
 #include "device_api.h"
 #include "fake_call.h"
 
-namespace {
-constexpr int32_t kQrTextSize = 1024;
-}
-
 int32_t CARD_CALL hy_open_device(int32_t port, int32_t baud) {
   return fakedev::Record(FakeOp::ScannerOpen, {port, baud}).result;
 }
@@ -16,7 +12,7 @@ int32_t CARD_CALL hy_set_scaner_backlight(int32_t handle, int32_t on) {
 
 int32_t CARD_CALL hy_GetTwoDimensionCode(int32_t handle, int32_t scanParam, char* text) {
   const FakeAnswer a = fakedev::Record(FakeOp::ScannerQrCode, {handle, scanParam});
-  fakedev::WriteData(a, text, kQrTextSize);
+  fakedev::WriteData(a, text, devops::kQrTextSize);
   return a.result;
 }
 

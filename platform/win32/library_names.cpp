@@ -1,6 +1,8 @@
-#include "card_library.h"
+#include "library_names.h"
 
-namespace cardread {
+namespace plat {
+
 const char* CardLibraryFileName() { return "cardapp.dll"; }
 const char* DriverFileName() { return "readerdrv.dll"; }
-}  // namespace cardread
+
+}  // namespace plat

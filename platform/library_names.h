@@ -1,0 +1,12 @@
+// The file names under which our own libraries are loaded on this system.
+#pragma once
+
+namespace plat {
+
+// The card library, as a program loads it by name: found beside the program
+// (Windows, and Linux through the program's RUNPATH) or in the library path.
+const char* CardLibraryFileName();
+// The reader driver, as the configuration file names it.
+const char* DriverFileName();
+
+}  // namespace plat
