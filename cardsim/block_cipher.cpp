@@ -96,9 +96,4 @@ Block8 Fold(const uint8_t* sixteen) {
   return folded;
 }
 
-void RandomBytes(uint8_t* out, size_t count) {
-  Handles();
-  gcry_create_nonce(out, count);
-}
-
 }  // namespace cardsim

@@ -33,7 +33,4 @@ Key128 DiversifyByFactors(Algorithm algorithm, const Key128& master, const uint8
 // The 16-to-8 fold: K[i] = C[i] XOR C[i + 8].
 Block8 Fold(const uint8_t* sixteen);
 
-// Unpredictable bytes for challenges.
-void RandomBytes(uint8_t* out, size_t count);
-
 }  // namespace cardsim

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "block_cipher.h"
+#include "random.h"
 
 namespace cardsim {
 namespace {
@@ -211,7 +212,7 @@ void CitizenCardOs::GetChallenge(const CommandApdu& c, ResponseApdu* r) {
   if (c.p1 != 0 || c.p2 != 0) return r->Fail(sw::kWrongP1P2);
   if (c.lc > 0 || !c.hasLe || (c.ne != 4 && c.ne != 8 && c.ne != 16)) return r->Fail(sw::kWrongLength);
   uint8_t random[16];
-  RandomBytes(random, c.ne);
+  if (!plat::RandomBytes(random, c.ne)) return r->Fail(sw::kNoPreciseDiagnosis);
   // A four-byte challenge counts as eight with zeros behind it.
   challenge_.fill(0);
   std::memcpy(challenge_.data(), random, c.ne < 8 ? c.ne : 8);

@@ -24,6 +24,7 @@ constexpr StatusWord kReferencedDataNotFound = 0x6A88;
 constexpr StatusWord kWrongOffset = 0x6B00;
 constexpr StatusWord kInsNotSupported = 0x6D00;
 constexpr StatusWord kClaNotSupported = 0x6E00;
+constexpr StatusWord kNoPreciseDiagnosis = 0x6F00;
 
 // 6C xx: the terminal asked for more than there is; xx is the exact count.
 constexpr StatusWord WrongLe(size_t available) { return static_cast<StatusWord>(0x6C00 | (available & 0xFF)); }

@@ -3,7 +3,9 @@
 #         -DFILES=<a|b|...> -P check_hardening.cmake
 # ELF: full RELRO (GNU_RELRO and BIND_NOW), a stack that is not executable,
 #      position-independent code (type DYN), the stack protector, and checked
-#      copies (__*_chk) when the build fortifies.
+#      copies (__*_chk) when the build fortifies; and no thread-local storage
+#      in a library (loaded with dlopen it is dynamic TLS, which gcc 12's
+#      LeakSanitizer misreads now and then, crashing its leak check at exit).
 # PE:  ASLR (DYNAMIC_BASE, with relocations to move by), DEP (NX_COMPAT),
 #      HIGH_ENTROPY_VA for 64-bit images, the stack protector and checked
 #      copies linked in statically, and no mingw run-time DLL imported.
@@ -55,6 +57,9 @@ function(check_elf file)
   endif()
   if(FORTIFY AND name MATCHES "\\.so" AND NOT symbols MATCHES "__[a-z0-9_]+_chk[@ \n]")
     list(APPEND p "${name}: no checked copies (no __*_chk function): not fortified")
+  endif()
+  if(name MATCHES "\\.so" AND segments MATCHES "\n[ \t]*TLS[ \t]")
+    list(APPEND p "${name}: thread-local storage in a library (a thread_local variable?)")
   endif()
   set(problems ${problems} ${p} PARENT_SCOPE)
 endfunction()

@@ -8,6 +8,7 @@
 #include "pcsc_backend.h"
 #include "pcsc_settings.h"
 #include "device_config.h"
+#include "module_entry.h"
 #include "profile_loader.h"
 #include "simulator_backend.h"
 #include "unattached_backend.h"
@@ -17,6 +18,13 @@ namespace device {
 namespace {
 
 struct Holder {
+  // At the process's end under Windows a backend's worker thread has been
+  // stopped, perhaps holding the lock its owner would take to stop it, and a
+  // PC/SC call is no longer safe: the backend is left to the system then.
+  ~Holder() {
+    if (plat::ProcessEnding()) (void)backend.release();
+  }
+
   std::mutex lock;
   std::unique_ptr<DeviceBackend> backend;
   DeviceSelection selection;

@@ -16,13 +16,18 @@ uint32_t ReadProfileString(const char* section, const char* key, const char* def
 // Within one scope a file that was checked for changes is not checked again:
 // the reads of one call (a port and its speed) see one version of the file
 // for the price of one check, and an edit still shows at the next call.
-// Scopes nest; on Windows every read asks the system, and a scope does nothing.
+// Scopes nest. One thread's scope is open at a time: one opened while another
+// thread's is open does nothing. On Windows every read asks the system, and
+// a scope does nothing.
 class ProfileReadScope {
  public:
   ProfileReadScope();
   ~ProfileReadScope();
   ProfileReadScope(const ProfileReadScope&) = delete;
   ProfileReadScope& operator=(const ProfileReadScope&) = delete;
+
+ private:
+  bool joined_ = false;  // counted in the open scope (Linux)
 };
 
 // The folder that a bare profile file name refers to (GetWindowsDirectoryA on

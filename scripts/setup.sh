@@ -49,6 +49,10 @@ packages=(
   qtbase5-dev
   xvfb
   xauth
+  # The Windows PC/SC test: a Debian trixie root for Wine 10 (scripts/trixie-root.sh).
+  # 32-bit Wine and qemu-user are not installed: scripts/with-i686.sh unpacks
+  # them into build/cache/ and uses them in namespaces of its own.
+  debootstrap
 )
 
 # Reads apt's status lines ("dlstatus:N:PERCENT:..." while downloading,
@@ -71,16 +75,6 @@ apt_progress() {
     fi
   done
 }
-
-# Where this machine executes 32-bit code, the i686 test programs run under
-# 32-bit Wine as well; elsewhere the i686 binaries are only read.
-if bash "$(dirname "$0")/probe-i686.sh" >/dev/null; then
-  if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    echo "setup: this machine runs 32-bit code: adding the i386 architecture for 32-bit Wine"
-    dpkg --add-architecture i386
-  fi
-  packages+=(wine32:i386)
-fi
 
 missing=()
 for p in "${packages[@]}"; do

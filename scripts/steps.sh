@@ -7,12 +7,22 @@ steps_logs=$steps_root/build/logs
 steps_name=${steps_name:-$(basename "$0" .sh)}
 
 # step TEXT: announces a step; step_done closes it with its elapsed time.
+# steps_summary prints every step closed so far with its time, and the total.
+steps_done=()
 step() {
   steps_started=$SECONDS
+  steps_text=$*
   echo "$steps_name: $*"
 }
 step_done() {
-  echo "$steps_name:   done in $(elapsed $((SECONDS - steps_started)))"
+  local took=$((SECONDS - steps_started))
+  steps_done+=("$(printf '%8s  %s' "$(elapsed $took)" "${steps_text%% (*}")")
+  echo "$steps_name:   done in $(elapsed $took)"
+}
+steps_summary() {
+  echo "$steps_name: the steps and their times:"
+  printf '%s\n' "${steps_done[@]}"
+  echo "$steps_name: all in $(elapsed $SECONDS)"
 }
 elapsed() {
   local s=$1

@@ -1,23 +1,53 @@
 # The Wine prefix of this checkout and its settings; every file Wine writes
 # stays inside build/ (prefix, server socket folder, nothing under $HOME).
-#   source scripts/wine-env.sh; wine_start ... wine_stop     from a script
-#   bash scripts/wine-env.sh start|stop                      from CTest
+#   CARD_WINE=KIND; source scripts/wine-env.sh; wine_start ... wine_stop   from a script
+#   bash scripts/wine-env.sh start|stop [KIND]                            from CTest
+# KIND is the Wine that runs the programs, each with a prefix of its own:
+#   win64   64-bit Wine of this machine, prefix build/wineprefix (the default)
+#   win32   32-bit Wine, prefix build/wineprefix-i686 (32-bit only), inside
+#           the namespaces of scripts/with-i686.sh
+#   wine10  Wine 10 of the trixie root, prefix build/wineprefix-wine10, inside
+#           that root (scripts/with-wine10-pcscd.sh)
 # wine_start creates the prefix when it is missing and starts a persistent
 # wineserver, and fails, saying why, when the server is not running after;
 # wine_stop fails when the server went away before it.
 wine_repo_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
-export WINEPREFIX=$wine_repo_root/build/wineprefix
+if [[ ${BASH_SOURCE[0]} == "$0" && -n ${2:-} ]]; then CARD_WINE=$2; fi
+wine_kind=${CARD_WINE:-win64}
+case $wine_kind in
+  win64)
+    export WINEPREFIX=$wine_repo_root/build/wineprefix
+    wine_loader=/usr/lib/wine/wine64
+    ;;
+  win32)
+    export WINEPREFIX=$wine_repo_root/build/wineprefix-i686 WINEARCH=win32
+    wine_loader=/usr/lib/wine/wine
+    ;;
+  wine10)
+    export WINEPREFIX=$wine_repo_root/build/wineprefix-wine10
+    wine_loader=/usr/lib/wine/wine64
+    ;;
+  *)
+    echo "wine-env.sh: unknown kind of Wine '$wine_kind' (win64, win32 or wine10)" >&2
+    return 2 2>/dev/null || exit 2
+    ;;
+esac
 export WINEDEBUG=-all
 # No Mono, no Gecko, and no menu entries or file associations under $HOME.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export LC_ALL=zh_CN.UTF-8
 # Debian's wineserver puts its socket folder (wine-XXXXXX) under $TMPDIR. A
 # Unix socket path holds at most 107 bytes, so a checkout deeper than this
-# keeps /tmp.
+# keeps /tmp. Trixie's Wine 10 server aborts ("free(): invalid pointer")
+# when TMPDIR is set: it keeps /tmp.
 wine_tmp=$wine_repo_root/build/tmp
-if ((${#wine_tmp} <= 60)); then export TMPDIR=$wine_tmp; fi
-wine_log=$wine_repo_root/build/logs/wine.log
-wine_loader=/usr/lib/wine/wine64
+if [[ $wine_kind == wine10 ]]; then
+  unset TMPDIR
+elif ((${#wine_tmp} <= 60)); then
+  export TMPDIR=$wine_tmp
+fi
+wine_log=$wine_repo_root/build/logs/wine-$wine_kind.log
+# Both 32-bit and 64-bit programs are served by the 64-bit server.
 wine_server=/usr/lib/wine/wineserver64
 [ -x "$wine_server" ] || wine_server=$(command -v wineserver || echo wineserver)
 
@@ -97,6 +127,6 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
   case "${1:-}" in
     start) wine_start ;;
     stop) wine_stop ;;
-    *) echo "usage: bash scripts/wine-env.sh start|stop" >&2; exit 2 ;;
+    *) echo "usage: bash scripts/wine-env.sh start|stop [win64|win32|wine10]" >&2; exit 2 ;;
   esac
 fi

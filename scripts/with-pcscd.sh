@@ -46,29 +46,16 @@ mount -t tmpfs -o mode=0755 card-pcscd-run /run
 mkdir -p /run/pcscd
 ip link set lo up
 
-driver=/usr/lib/pcsc/drivers/serial/libifdvpcd.so
-mkdir -p "$work/reader.conf.d"
-cat > "$work/reader.conf.d/vpcd" <<CONF
-FRIENDLYNAME "Virtual PCD"
-DEVICENAME   /dev/null:0x8C7B
-LIBPATH      $driver
-CHANNELID    0x8C7B
-CONF
+source "$(dirname "$0")/vpcd-pcscd.sh"
 # The daemon's start and stop, as a program of its own for the command too.
 cat > "$work/pcscd-control" <<CONTROL
 #!/bin/bash
 set -euo pipefail
 case "\${1:-}" in
   start)
-    pcscd --foreground --config "$work/reader.conf.d" >>"$work/pcscd.log" 2>&1 &
-    echo \$! > "$work/pcscd.pid"
-    for _ in \$(seq 1 100); do
-      [[ -S /run/pcscd/pcscd.comm ]] && exit 0
-      sleep 0.05
-    done
-    echo "with-pcscd.sh: pcscd did not start:" >&2
-    cat "$work/pcscd.log" >&2
-    exit 1 ;;
+    source "$(cd "$(dirname "$0")" && pwd)/vpcd-pcscd.sh"
+    start_vpcd_pcscd with-pcscd.sh "$work" pcscd || exit 1
+    echo "\$pcscd_pid" > "$work/pcscd.pid" ;;
   stop)
     [[ -f "$work/pcscd.pid" ]] || exit 0
     pid=\$(cat "$work/pcscd.pid")
@@ -87,11 +74,10 @@ chmod +x "$work/pcscd-control"
 export CARD_PCSCD_CONTROL="$work/pcscd-control"
 
 if [[ $daemon == 1 ]]; then
-  if [[ ! -f $driver ]] || ! command -v pcscd >/dev/null; then
+  if [[ ! -f $vpcd_driver ]] || ! command -v pcscd >/dev/null; then
     echo "with-pcscd.sh: pcscd or vsmartcard-vpcd is missing: run bash scripts/setup.sh" >&2
     exit 1
   fi
-  echo "with-pcscd.sh: starting pcscd with two virtual readers" >&2
   "$work/pcscd-control" start
 fi
 

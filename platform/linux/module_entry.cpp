@@ -10,4 +10,5 @@ __attribute__((constructor)) void OnLibraryLoad() { g_attachSucceeded = ModuleAt
 
 namespace plat {
 bool ModuleAttachSucceeded() { return g_attachSucceeded; }
+bool ProcessEnding() { return false; }
 }  // namespace plat

@@ -6,13 +6,13 @@
 // and size, by two stat calls), so an edit still takes effect at the next read.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -234,15 +234,29 @@ struct KeptFile {
   char text[kKeptFileMax];
 };
 
-// Read scopes: each gets a number of its own, process-wide, so that a kept
-// file checked in one thread's scope is not taken as checked in another's.
-std::atomic<uint64_t> g_lastScope{0};
-thread_local uint64_t t_scope = 0;  // 0: no scope open on this thread
-thread_local int t_scopeDepth = 0;
-
 KeptFile g_kept[kKeptFiles];
 size_t g_nextKept = 0;
 std::mutex g_keptLock;
+
+// The open read scope, under g_keptLock: one at a time, belonging to the
+// thread that opened it (the driver's calls are serialised anyway); reads on
+// any other thread check as if none were open. Each scope gets a number of
+// its own, so that a file checked in one scope is not taken as checked in the
+// next. Deliberately not thread_local: in a library loaded with dlopen that
+// is dynamic TLS, and gcc 12's LeakSanitizer misreads a dynamic TLS block
+// that starts 16 bytes into a page and crashes its leak check at exit.
+struct OpenScope {
+  pthread_t owner;
+  int depth;  // 0: none open
+  uint64_t number;
+};
+OpenScope g_scope{};
+uint64_t g_lastScope = 0;
+
+// The number of the scope open on the calling thread, 0 for none.
+uint64_t CurrentScope() {
+  return g_scope.depth > 0 && pthread_equal(g_scope.owner, pthread_self()) ? g_scope.number : 0;
+}
 
 KeptFile* FindKept(const char* dir, const char* base) {
   for (KeptFile& k : g_kept)
@@ -265,18 +279,18 @@ bool Unchanged(const KeptFile& k, const char* dir) {
 
 // The kept copy of dir/base when it is unchanged, or was found so earlier
 // in the read scope that is open.
-KeptFile* ValidKept(const char* dir, const char* base) {
+KeptFile* ValidKept(const char* dir, const char* base, uint64_t scope) {
   KeptFile* k = FindKept(dir, base);
   if (k == nullptr) return nullptr;
-  if (t_scope != 0 && k->checkedInScope == t_scope) return k;
+  if (scope != 0 && k->checkedInScope == scope) return k;
   if (!Unchanged(*k, dir)) return nullptr;
-  k->checkedInScope = t_scope;
+  k->checkedInScope = scope;
   return k;
 }
 
 // Reads dir/base whole and keeps it, when it is small and has settled.
 // Returns the kept copy, or nullptr when the file is read from disk instead.
-KeptFile* Keep(const char* dir, const char* base) {
+KeptFile* Keep(const char* dir, const char* base, uint64_t scope) {
   if (std::strlen(dir) >= kPathMax || std::strlen(base) >= sizeof KeptFile::base) return nullptr;
   timespec now;
   clock_gettime(CLOCK_REALTIME, &now);
@@ -296,7 +310,7 @@ KeptFile* Keep(const char* dir, const char* base) {
     std::strcpy(k->base, base);
     k->folder = folder;
     k->present = false;
-    k->checkedInScope = t_scope;
+    k->checkedInScope = scope;
     k->used = true;
     return k;
   }
@@ -334,7 +348,7 @@ KeptFile* Keep(const char* dir, const char* base) {
   std::strcpy(k->base, base);
   k->folder = folder;
   k->present = true;
-  k->checkedInScope = t_scope;
+  k->checkedInScope = scope;
   k->used = true;
   return k;
 }
@@ -345,8 +359,9 @@ KeptFile* Keep(const char* dir, const char* base) {
 bool LookUp(const char* dir, const char* base, const char* section, const char* key, char* value) {
   {
     std::lock_guard<std::mutex> lock(g_keptLock);
-    KeptFile* k = ValidKept(dir, base);
-    if (k == nullptr) k = Keep(dir, base);
+    const uint64_t scope = CurrentScope();
+    KeptFile* k = ValidKept(dir, base, scope);
+    if (k == nullptr) k = Keep(dir, base, scope);
     if (k != nullptr) {
       if (!k->present) return false;
       bool found = false;
@@ -375,11 +390,20 @@ uint32_t CopyOut(const char* text, size_t length, char* out, uint32_t size) {
 }  // namespace
 
 ProfileReadScope::ProfileReadScope() {
-  if (t_scopeDepth++ == 0) t_scope = ++g_lastScope;
+  std::lock_guard<std::mutex> lock(g_keptLock);
+  if (g_scope.depth == 0) {
+    g_scope = {pthread_self(), 0, ++g_lastScope};
+  } else if (!pthread_equal(g_scope.owner, pthread_self())) {
+    return;  // another thread's scope is open: this one checks at every read
+  }
+  ++g_scope.depth;
+  joined_ = true;
 }
 
 ProfileReadScope::~ProfileReadScope() {
-  if (--t_scopeDepth == 0) t_scope = 0;
+  if (!joined_) return;
+  std::lock_guard<std::mutex> lock(g_keptLock);
+  --g_scope.depth;
 }
 
 uint32_t WindowsDirectory(char* out, uint32_t size) {

@@ -21,12 +21,8 @@ separate_arguments(args NATIVE_COMMAND "${ARGS}")
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${args}
   WORKING_DIRECTORY ${WORK}
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
-# Wine may print a note of its own on standard error while its services
-# start (for example "NOTE: you should run 'diskperf -y' ..."): not cardread's.
-if(NOT EMULATOR STREQUAL "")
-  string(REGEX REPLACE "(^|\n)NOTE: you should run[^\n]*\n" "\\1" err "${err}")
-  string(REGEX REPLACE "(^|\n)[0-9a-f]+:(fixme|err|warn):[^\n]*\n" "\\1" err "${err}")
-endif()
+# Both streams are taken as they come, also under Wine: nothing but
+# cardread's own output may appear on them.
 set(failures "")
 if(NOT status STREQUAL "${EXIT}")
   list(APPEND failures "exit status ${status}, expected ${EXIT}")

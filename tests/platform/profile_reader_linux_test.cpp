@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "profile_file.h"
 #include "test_support.h"
@@ -67,6 +68,26 @@ TEST(ProfileReadScope, AnEditShowsAtTheFirstReadAfterTheScope) {
     const plat::ProfileReadScope scope;
     EXPECT_EQ(ReadPort(), "22") << "a new scope checks again";
   }
+}
+
+// A scope belongs to the thread that opened it: reads on another thread, in
+// a scope of their own or not, check the file as if none were open.
+TEST(ProfileReadScope, OnlyTheThreadThatOpenedItReadsWithinIt) {
+  testsupport::ScratchDirectory scratch;
+  scratch.WriteLocal("CardReader_QK.INI", "[reader_config]\nport=11\n");
+  Age(scratch.path() / "CardReader_QK.INI");
+  const plat::ProfileReadScope scope;
+  EXPECT_EQ(ReadPort(), "11");
+  scratch.WriteLocal("CardReader_QK.INI", "[reader_config]\nport=22\n");
+  EXPECT_EQ(ReadPort(), "11") << "checked once in the scope";
+  std::string outside, inOwnScope;
+  std::thread([&] {
+    outside = ReadPort();
+    const plat::ProfileReadScope other;
+    inOwnScope = ReadPort();
+  }).join();
+  EXPECT_EQ(outside, "22");
+  EXPECT_EQ(inOwnScope, "22");
 }
 
 }  // namespace
