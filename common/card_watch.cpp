@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 namespace common {
 
-bool IsNoCard(int32_t code) { return code == kCardNotFound; }
+bool IsNoCard(int32_t code) { return code == CARD_E_SEARCH_CARD; }
 
 CardEvent CardPresence::Next(int32_t code, std::string_view line) {
   const State before = state_;
