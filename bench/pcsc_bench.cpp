@@ -3,9 +3,12 @@
 // stand-in (pcsc backend) -> pcscd -> virtual readers -> vpcd_bridge ->
 // simulated reader. The bridge logs what reaches the card and the PSAM during
 // one read; the replay then sends exactly those APDUs with SCardTransmit,
-// once inside the same PC/SC session calls the backend makes (context,
-// reader list, connections, answer to reset, disconnections) and once alone
-// on connections held open. Run inside scripts/with-pcscd.sh:
+// once inside the PC/SC session calls the backend makes at a read after the
+// first (the reader list asked for, the card connected and let go with a
+// reset, the PSAM reset on its kept connection, the answers to reset), and
+// once alone on connections held open. It counts the session calls of each
+// read, and times the hand-over of one step to the session's thread that
+// bounds a stuck card. Run inside scripts/with-pcscd.sh:
 //
 //   bash scripts/with-pcscd.sh build/linux-release/bin/pcsc_bench [PROFILE]
 #include <signal.h>
@@ -23,9 +26,11 @@
 #include <thread>
 #include <vector>
 
+#include "bounded_session.h"
 #include "callconv.h"
-#include "pcsc.h"
 #include "library.h"
+#include "pcsc.h"
+#include "pcsc_call_counter.h"
 #include "virtual_readers.h"
 
 extern char** environ;
@@ -40,8 +45,13 @@ using ReadCardInfoFn = int32_t(CARD_CALL*)(char*);
 
 using bridge::kCardReader;
 using bridge::kPsamReader;
-constexpr int kReadsPerRound = 50;
-constexpr int kRounds = 7;
+// Short rounds taken in turn, so that a burst of other work on the machine
+// falls on every kind of read alike.
+constexpr int kReadsPerRound = 20;
+constexpr int kStepsPerRound = 50;
+constexpr int kRounds = 21;
+constexpr uint32_t kBoundMs = 3000;
+constexpr uint32_t kProtocols = pc::kProtocolT0 | pc::kProtocolT1;
 
 struct Apdu {
   bool psam;
@@ -66,54 +76,69 @@ std::vector<Apdu> ReadLog(const fs::path& log) {
   return apdus;
 }
 
-// The same traffic without our layers: the session calls the backend makes,
-// or (session false) the APDUs alone on connections opened once.
+// The same traffic without our layers: the session calls the backend makes
+// at a read after the first, or the APDUs alone on connections held open.
 class Replay {
  public:
   Replay(pc::Functions& f, std::vector<Apdu> apdus) : f_(f), apdus_(std::move(apdus)) {}
+  ~Replay() {
+    if (context_ != 0) f_.ReleaseContext(context_);
+  }
 
-  bool OneRead(bool session) {
-    if (session || context_ == 0) {
-      if (f_.EstablishContext(&context_) != pc::kSuccess) return false;
-      char names[1024];
-      uint32_t n = sizeof names;
-      f_.ListReaders(context_, names, &n);
-      pc::ReaderState states[2];
-      states[0].reader = kCardReader;
-      states[1].reader = kPsamReader;
-      f_.GetStatusChange(context_, 0, states, 2);
-      if (!Connect(kCardReader, &card_)) return false;
-      psamConnected_ = false;
-    }
+  bool SessionRead() {
+    if (context_ == 0 && !Start()) return false;
+    char names[1024];
+    uint32_t n = sizeof names;
+    if (f_.ListReaders(context_, names, &n) != pc::kSuccess) return false;
+    pc::Result r = f_.Connect(context_, kCardReader, pc::kShareShared, kProtocols, &card_, &cardProtocol_);
+    if (r != pc::kSuccess || !AnswerToReset(card_)) return false;
+    bool psamReset = false;
     for (const Apdu& a : apdus_) {
-      if (a.psam && !psamConnected_) {
-        if (!Connect(kPsamReader, &psam_)) return false;
-        psamConnected_ = true;
+      if (a.psam && !psamReset) {
+        r = f_.Reconnect(psam_, pc::kShareShared, kProtocols, pc::kResetCardDisposition, &psamProtocol_);
+        if (r != pc::kSuccess || !AnswerToReset(psam_)) return false;
+        psamReset = true;
       }
-      uint8_t response[300];
-      uint32_t length = sizeof response;
-      if (f_.Transmit(a.psam ? psam_ : card_, protocol_, a.bytes.data(), static_cast<uint32_t>(a.bytes.size()),
-                      response, &length) != pc::kSuccess)
-        return false;
+      if (!Send(a)) return false;
     }
-    if (session) {
-      f_.Disconnect(card_, pc::kResetCardDisposition);
-      if (psamConnected_) f_.Disconnect(psam_, pc::kLeaveCard);
-      f_.ReleaseContext(context_);
-      context_ = 0;
-    }
+    return f_.Disconnect(card_, pc::kResetCardDisposition) == pc::kSuccess;
+  }
+
+  // The connections of the reads alone: opened (or, reset by the chain,
+  // taken back) before a round and let go after it, outside the timing.
+  bool OpenConnections() {
+    if (context_ == 0 && !Start()) return false;
+    return f_.Connect(context_, kCardReader, pc::kShareShared, kProtocols, &card_, &cardProtocol_) == pc::kSuccess &&
+           f_.Reconnect(psam_, pc::kShareShared, kProtocols, pc::kLeaveCard, &psamProtocol_) == pc::kSuccess;
+  }
+  void CloseConnections() { f_.Disconnect(card_, pc::kLeaveCard); }
+  bool ReadAlone() {
+    for (const Apdu& a : apdus_)
+      if (!Send(a)) return false;
     return true;
   }
 
  private:
-  bool Connect(const char* reader, pc::Card* card) {
-    if (f_.Connect(context_, reader, pc::kShareShared, pc::kProtocolT0 | pc::kProtocolT1, card, &protocol_) !=
-        pc::kSuccess)
-      return false;
+  // As the backend's first read: a context, the readers and what they hold, the PSAM connected.
+  bool Start() {
+    if (f_.EstablishContext(&context_) != pc::kSuccess) return false;
+    pc::ReaderState states[2];
+    states[0].reader = kCardReader;
+    states[1].reader = kPsamReader;
+    f_.GetStatusChange(context_, 0, states, 2);
+    return f_.Connect(context_, kPsamReader, pc::kShareShared, kProtocols, &psam_, &psamProtocol_) == pc::kSuccess;
+  }
+  bool AnswerToReset(pc::Card card) {
     uint32_t state = 0, protocol = 0;
     uint8_t atr[40];
     uint32_t n = sizeof atr;
-    return f_.Status(*card, &state, &protocol, atr, &n) == pc::kSuccess;
+    return f_.Status(card, &state, &protocol, atr, &n) == pc::kSuccess;
+  }
+  bool Send(const Apdu& a) {
+    uint8_t response[300];
+    uint32_t length = sizeof response;
+    return f_.Transmit(a.psam ? psam_ : card_, a.psam ? psamProtocol_ : cardProtocol_, a.bytes.data(),
+                       static_cast<uint32_t>(a.bytes.size()), response, &length) == pc::kSuccess;
   }
 
   pc::Functions& f_;
@@ -121,16 +146,16 @@ class Replay {
   pc::Context context_ = 0;
   pc::Card card_ = 0;
   pc::Card psam_ = 0;
-  uint32_t protocol_ = 0;
-  bool psamConnected_ = false;
+  uint32_t cardProtocol_ = 0;
+  uint32_t psamProtocol_ = 0;
 };
 
-template <typename Read>
-double MicrosecondsPerRead(Read read) {
+template <typename Step>
+double MicrosecondsEach(int count, Step step) {
   auto start = Clock::now();
-  for (int i = 0; i < kReadsPerRound; ++i)
-    if (!read()) return -1;
-  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / kReadsPerRound;
+  for (int i = 0; i < count; ++i)
+    if (!step()) return -1;
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count() / count;
 }
 
 double Median(std::vector<double> v) {
@@ -144,6 +169,55 @@ void WriteConfiguration(uint32_t boundMs) {
       << "\npcsc_slot0=" << kPsamReader << "\npcsc_timeout_ms=" << boundMs << "\n";
 }
 
+std::string LoadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+void PrintCalls(const char* what, const bench::PcscCalls& c, double reads) {
+  std::printf("  %-34s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", what, c.establishContext / reads,
+              c.listReaders / reads, c.connect / reads, c.reconnect / reads, c.disconnect / reads, c.status / reads,
+              c.transmit / reads);
+}
+
+// One step (GET DATA of the UID, through pcscd) carried out on the caller's
+// thread and handed to the session's thread: microseconds each, medians.
+void TimeHandOff() {
+  device::pcsc::PcscSettings settings;
+  std::snprintf(settings.cardReader.data(), settings.cardReader.size(), "%s", kCardReader);
+  std::snprintf(settings.slotReaders[0].data(), settings.slotReaders[0].size(), "%s", kPsamReader);
+  settings.timeoutMs = 0;
+  device::pcsc::BoundedSession inline_(pc::SystemFunctions(), settings);
+  settings.timeoutMs = kBoundMs;
+  device::pcsc::BoundedSession handed(pc::SystemFunctions(), settings);
+  device::pcsc::CardRequest request;
+  device::pcsc::CardAnswer answer;
+  for (device::pcsc::BoundedSession* session : {&inline_, &handed}) {
+    for (device::pcsc::Step step : {device::pcsc::Step::Open, device::pcsc::Step::Activate}) {
+      request.step = step;
+      if (!session->Run(request, &answer) || answer.result != pc::kSuccess) return;
+    }
+  }
+  request.step = device::pcsc::Step::Exchange;
+  const uint8_t getUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
+  std::copy(std::begin(getUid), std::end(getUid), request.command.begin());
+  request.commandLength = sizeof getUid;
+  std::vector<double> each[2];
+  for (int round = 0; round < kRounds; ++round) {
+    for (int handedOver = 0; handedOver < 2; ++handedOver) {
+      device::pcsc::BoundedSession& session = handedOver ? handed : inline_;
+      each[handedOver].push_back(MicrosecondsEach(
+          kStepsPerRound, [&] { return session.Run(request, &answer) && answer.result == pc::kSuccess; }));
+    }
+  }
+  double onCaller = Median(each[0]), handedOver = Median(each[1]);
+  std::printf("hand-over of a step to the session's thread: %.1f microseconds (a GET DATA through pcscd %.1f on "
+              "the caller's thread, %.1f handed over; medians of %d rounds of %d)\n",
+              handedOver - onCaller, onCaller, handedOver, kRounds, kStepsPerRound);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -153,6 +227,7 @@ int main(int argc, char** argv) {
   if (mkdtemp(folder) == nullptr) return 1;
   fs::current_path(folder);
   fs::path log = fs::path(folder) / "bridge.log";
+  std::string loadBefore = LoadAverage();
 
   std::string bridgePath = (bin / "vpcd_bridge").string();
   std::vector<std::string> args = {bridgePath, "--profile", profile, "--log", log.string()};
@@ -168,38 +243,63 @@ int main(int argc, char** argv) {
   bridge::WaitUntilReadersHold(true, true);
 
   setenv("CARD_DEVICE_BACKEND", "pcsc", 1);
-  WriteConfiguration(3000);
+  WriteConfiguration(kBoundMs);
   plat::LibraryHandle cardapp = plat::OpenLibrary((bin / "libcardapp.so").c_str());
   auto read = cardapp ? reinterpret_cast<ReadCardInfoFn>(plat::LookupSymbol(cardapp, "CardReadCardInfo")) : nullptr;
   char line[500];
   int status = 1;
+  bench::PcscCalls before = bench::PcscCallsSoFar();
   if (read == nullptr || read(line) != 0) {
     std::fprintf(stderr, "pcsc_bench: the read through pcscd fails (is pcscd running? see scripts/with-pcscd.sh)\n");
   } else {
+    bench::PcscCalls firstRead = bench::PcscCallsSoFar() - before;
     // The log now holds exactly one read's traffic.
     std::vector<Apdu> apdus = ReadLog(log);
     unlink(log.c_str());
     Replay replay(f, apdus);
+    auto chainRead = [&] { return read(line) == 0; };
     std::vector<double> chain, unbounded, session, alone;
-    for (int round = 0; round < kRounds; ++round) {
-      WriteConfiguration(3000);
-      chain.push_back(MicrosecondsPerRead([&] { return read(line) == 0; }));
+    bench::PcscCalls chainCalls, sessionCalls;
+    bool ok = true;
+    for (int round = 0; round < kRounds && ok; ++round) {
+      // A changed bound makes a new backend: its first read is left out.
+      WriteConfiguration(kBoundMs);
+      ok = ok && chainRead();
+      bench::PcscCalls start = bench::PcscCallsSoFar();
+      chain.push_back(MicrosecondsEach(kReadsPerRound, chainRead));
+      chainCalls = bench::PcscCallsSoFar() - start;
       WriteConfiguration(0);
-      unbounded.push_back(MicrosecondsPerRead([&] { return read(line) == 0; }));
-      session.push_back(MicrosecondsPerRead([&] { return replay.OneRead(true); }));
-      alone.push_back(MicrosecondsPerRead([&] { return replay.OneRead(false); }));
+      ok = ok && chainRead();
+      unbounded.push_back(MicrosecondsEach(kReadsPerRound, chainRead));
+      ok = ok && replay.SessionRead();
+      start = bench::PcscCallsSoFar();
+      session.push_back(MicrosecondsEach(kReadsPerRound, [&] { return replay.SessionRead(); }));
+      sessionCalls = bench::PcscCallsSoFar() - start;
+      ok = ok && replay.OpenConnections();
+      alone.push_back(MicrosecondsEach(kReadsPerRound, [&] { return replay.ReadAlone(); }));
+      replay.CloseConnections();
     }
     double c = Median(chain), u = Median(unbounded), s = Median(session), a = Median(alone);
-    std::printf("profile: %s\nAPDUs per read: %zu (the card's and the PSAM's)\n", profile.c_str(), apdus.size());
+    size_t n = apdus.size();
+    std::printf("profile: %s\nAPDUs per read: %zu (the card's and the PSAM's)\n", profile.c_str(), n);
+    std::printf("PC/SC calls per read: %27s %8s %8s %8s %8s %8s %8s\n", "contexts", "listings", "connects",
+                "reconn.", "discon.", "status", "transmit");
+    PrintCalls("chain, the first read", firstRead, 1);
+    PrintCalls("chain, every read after", chainCalls, kReadsPerRound);
+    PrintCalls("replay, the same session calls", sessionCalls, kReadsPerRound);
     std::printf("microseconds per read (medians of %d rounds of %d reads):\n", kRounds, kReadsPerRound);
-    std::printf("  chain through pcscd, bounded wait (worker thread)   %9.1f   %6.1f per APDU\n", c, c / apdus.size());
-    std::printf("  chain through pcscd, unbounded (pcsc_timeout_ms=0) %9.1f   %6.1f per APDU\n", u, u / apdus.size());
-    std::printf("  raw replay, same session calls                     %9.1f   %6.1f per APDU\n", s, s / apdus.size());
-    std::printf("  raw replay, APDUs alone on open connections        %9.1f   %6.1f per APDU\n", a, a / apdus.size());
-    std::printf("ratio chain / replay with session calls: bounded %.3f, unbounded %.3f (goal <= 1.02)\n", c / s,
-                u / s);
-    std::printf("ratio chain / APDUs alone: bounded %.3f, unbounded %.3f\n", c / a, u / a);
-    status = 0;
+    std::printf("  chain through pcscd, bounded (pcsc_timeout_ms=%u)      %9.1f   %6.1f per APDU\n", kBoundMs, c,
+                c / n);
+    std::printf("  chain through pcscd, unbounded (pcsc_timeout_ms=0)    %9.1f   %6.1f per APDU\n", u, u / n);
+    std::printf("  raw replay, the same session calls                    %9.1f   %6.1f per APDU\n", s, s / n);
+    std::printf("  raw replay, the APDUs alone on open connections       %9.1f   %6.1f per APDU\n", a, a / n);
+    std::printf("ratio chain / APDUs alone: bounded %.3f, unbounded %.3f (goal <= 1.25)\n", c / a, u / a);
+    std::printf("ratio chain / replay with the same session calls: bounded %.3f, unbounded %.3f (goal <= 1.02)\n",
+                c / s, u / s);
+    TimeHandOff();
+    std::printf("load average: %s before, %s after\n", loadBefore.c_str(), LoadAverage().c_str());
+    status = ok ? 0 : 1;
+    if (!ok) std::fprintf(stderr, "pcsc_bench: a read failed during the rounds\n");
   }
   kill(bridge, SIGTERM);
   waitpid(bridge, nullptr, 0);

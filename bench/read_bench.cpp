@@ -22,7 +22,7 @@
 
 #include "allocation_counter.h"
 #include "device_api.h"
-#include "device_operations.h"
+#include "replay_device.h"
 #include "instruction_counter.h"
 #include "library.h"
 #include "profile_loader.h"
@@ -40,7 +40,7 @@ constexpr int kRounds = 9;
 using ReadCardInfoFn = int32_t (*)(char*);
 
 // The device stand-in, through the entry points the driver calls.
-class StandInOperations final : public bench::DeviceOperations {
+class StandInOperations final : public bench::ReplayDevice {
  public:
   explicit StandInOperations(plat::LibraryHandle mt) {
     open_ = reinterpret_cast<decltype(&::dev_open)>(plat::LookupSymbol(mt, "dev_open"));
@@ -80,7 +80,7 @@ class StandInOperations final : public bench::DeviceOperations {
 };
 
 // A simulated reader of the bench's own, called directly: the backend alone.
-class SimulatorOperations final : public bench::DeviceOperations {
+class SimulatorOperations final : public bench::ReplayDevice {
  public:
   explicit SimulatorOperations(cardsim::SimulatedReader& reader) : r_(reader) {}
   int32_t Open(int32_t port, int32_t baud) override { return r_.DevOpen(port, baud); }

@@ -23,7 +23,7 @@ struct Answer {
 // One exchange with a GET RESPONSE after 61 xx, as the driver sends it.
 class Exchanges {
  public:
-  Exchanges(DeviceOperations& device, int32_t handle) : device_(device), handle_(handle) {}
+  Exchanges(ReplayDevice& device, int32_t handle) : device_(device), handle_(handle) {}
 
   bool Card(const uint8_t* command, int32_t length, Answer* a) { return Send(false, command, length, a); }
   bool Psam(const uint8_t* command, int32_t length, Answer* a) { return Send(true, command, length, a); }
@@ -43,13 +43,13 @@ class Exchanges {
     return !devops::StatusFailed(status);
   }
 
-  DeviceOperations& device_;
+  ReplayDevice& device_;
   int32_t handle_;
 };
 
 uint8_t Digit(uint8_t nibble) { return static_cast<uint8_t>(0x30 + nibble); }
 
-bool CityPath(DeviceOperations& device, int32_t handle, Exchanges& x) {
+bool CityPath(ReplayDevice& device, int32_t handle, Exchanges& x) {
   Answer issuer, a;
   const uint8_t read15[] = {0x00, 0xB0, 0x95, 0x00, 0x1E};
   if (!x.Card(read15, 5, &issuer)) return false;
@@ -77,7 +77,7 @@ bool CityPath(DeviceOperations& device, int32_t handle, Exchanges& x) {
   return x.Card(read16, 5, &a);
 }
 
-bool SocialSecurityPath(DeviceOperations& device, int32_t handle, Exchanges& x) {
+bool SocialSecurityPath(ReplayDevice& device, int32_t handle, Exchanges& x) {
   uint8_t serial[devops::kSerialSize], atr[devops::kAnswerToResetSize], atrLength = 0;
   if (devops::StatusFailed(device.Activate(handle, serial, atr, &atrLength)) || atrLength < 8) return false;
   Answer a, record;
@@ -125,7 +125,7 @@ bool SocialSecurityPath(DeviceOperations& device, int32_t handle, Exchanges& x) 
 
 }  // namespace
 
-bool ReplayRead(DeviceOperations& device) {
+bool ReplayRead(ReplayDevice& device) {
   int32_t handle = device.Open(kPort, kBaud);
   if (handle < 0) return false;
   bool read = false;

@@ -4,11 +4,11 @@
 // bytes computed the same way. Either path is taken as the card answers.
 #pragma once
 
-#include "device_operations.h"
+#include "replay_device.h"
 
 namespace bench {
 
 // Returns true when the read got to the holder data (90 00 on the last read).
-bool ReplayRead(DeviceOperations& device);
+bool ReplayRead(ReplayDevice& device);
 
 }  // namespace bench

@@ -5,14 +5,16 @@
 //
 //   vpcd_bridge --profile FILE [--host 127.0.0.1] [--card-port 35963]
 //               [--psam-port 35964] [--psam-slot 0] [--card-back-after-ms 1000]
-//               [--mute-card-after N] [--log FILE]
+//               [--mute-card-after N] [--mute-psam-after N] [--log FILE]
 //
 // When the profile's fault takes the card away, the card's connection
 // closes (pcscd sees the card leave) and comes back after the given time,
-// the fault spent. With --mute-card-after, the card stops answering after N
-// commands and never answers again. --log writes every message from the
-// virtual readers, one a line ("card 00A4..." or "psam ctrl 1"), for the
-// benchmark's replay. It runs until it is terminated.
+// the fault spent. With --mute-card-after (--mute-psam-after), the card (the
+// PSAM) stops answering after N commands and never answers again. A
+// connection that pcscd closes (the daemon stopped) is made again once the
+// virtual readers listen again. --log writes every message from the virtual
+// readers, one a line ("card 00A4..." or "psam ctrl 1"), for the benchmark's
+// replay. It runs until it is terminated.
 #include <poll.h>
 #include <signal.h>
 
@@ -40,6 +42,7 @@ struct Options {
   int psamSlot = 0;
   int cardBackAfterMs = 1000;
   long muteCardAfter = -1;
+  long mutePsamAfter = -1;
   const char* log = nullptr;
 };
 
@@ -57,6 +60,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     else if (key == "--psam-slot") o->psamSlot = std::atoi(value);
     else if (key == "--card-back-after-ms") o->cardBackAfterMs = std::atoi(value);
     else if (key == "--mute-card-after") o->muteCardAfter = std::atol(value);
+    else if (key == "--mute-psam-after") o->mutePsamAfter = std::atol(value);
     else if (key == "--log") o->log = value;
     else return false;
   }
@@ -83,7 +87,8 @@ int main(int argc, char** argv) {
   Options o;
   if (!ParseOptions(argc, argv, &o)) {
     std::fprintf(stderr, "usage: vpcd_bridge --profile FILE [--host H] [--card-port P] [--psam-port P] "
-                         "[--psam-slot S] [--card-back-after-ms MS] [--mute-card-after N]\n");
+                         "[--psam-slot S] [--card-back-after-ms MS] [--mute-card-after N] [--mute-psam-after N] "
+                         "[--log FILE]\n");
     return 2;
   }
   signal(SIGTERM, OnSignal);
@@ -104,11 +109,13 @@ int main(int argc, char** argv) {
   bridge::SimulatedSide side(*reader, handle, o.psamSlot);
   bridge::VpcdLink card;
   bridge::VpcdLink psam;
-  if (side.CardPresent() && !card.Connect(o.host, static_cast<uint16_t>(o.cardPort), kConnectWaitMs)) {
+  const bool cardInField = side.CardPresent();
+  const bool psamInSlot = side.PsamPresent();
+  if (cardInField && !card.Connect(o.host, static_cast<uint16_t>(o.cardPort), kConnectWaitMs)) {
     std::fprintf(stderr, "vpcd_bridge: nothing listens on %s:%d for the card\n", o.host, o.cardPort);
     return 1;
   }
-  if (side.PsamPresent() && !psam.Connect(o.host, static_cast<uint16_t>(o.psamPort), kConnectWaitMs)) {
+  if (psamInSlot && !psam.Connect(o.host, static_cast<uint16_t>(o.psamPort), kConnectWaitMs)) {
     std::fprintf(stderr, "vpcd_bridge: nothing listens on %s:%d for the PSAM\n", o.host, o.psamPort);
     return 1;
   }
@@ -117,6 +124,7 @@ int main(int argc, char** argv) {
   static uint8_t body[bridge::kLongestMessage];
   static uint8_t answer[bridge::kLongestMessage];
   long cardCommands = 0;
+  long psamCommands = 0;
   bool cardAway = false;
   Clock::time_point cardBack{};
   while (!g_stop) {
@@ -126,6 +134,9 @@ int main(int argc, char** argv) {
       reader->PutCardBack();
       cardAway = !(side.CardPresent() && card.Connect(o.host, static_cast<uint16_t>(o.cardPort), kConnectWaitMs));
     }
+    // A connection the daemon closed: tried again at every turn until it listens again.
+    if (cardInField && !cardAway && !card.connected()) card.Connect(o.host, static_cast<uint16_t>(o.cardPort), 0);
+    if (psamInSlot && !psam.connected()) psam.Connect(o.host, static_cast<uint16_t>(o.psamPort), 0);
     pollfd fds[2] = {{card.fd(), POLLIN, 0}, {psam.fd(), POLLIN, 0}};
     if (poll(fds, 2, 50) <= 0) continue;
     size_t length = 0;
@@ -153,6 +164,7 @@ int main(int argc, char** argv) {
         continue;
       }
       Log(log, "psam", body, length);
+      if (length > 1 && o.mutePsamAfter >= 0 && ++psamCommands > o.mutePsamAfter) continue;  // never answers
       if (side.PsamMessage(body, length, answer, sizeof answer, &answerLength) ==
           bridge::SimulatedSide::Outcome::Reply)
         psam.Send(answer, answerLength);

@@ -6,7 +6,7 @@
 #include "apdu_card.h"
 #include "apdu_read_binary.h"
 #include "apdu_exchange.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 namespace cardapp {
 namespace {
@@ -32,7 +32,7 @@ int32_t ReadChunk(int32_t chunkOffset, int32_t le, uint8_t* data, uint8_t* statu
   ResponseArea response;
   const int32_t n = ExchangeWithCard(command, response);
   if (n < 0) return n;
-  if (n - kStatusWordSize < le) return common::kCardCommunicationFailed;
+  if (n - kStatusWordSize < le) return CARD_E_CPU_EXCHANGE;
   std::memcpy(data, response.data(), static_cast<size_t>(le));
   if (statusWord != nullptr) std::memcpy(statusWord, response.data() + n - kStatusWordSize, kStatusWordSize);
   return 0;
@@ -41,7 +41,7 @@ int32_t ReadChunk(int32_t chunkOffset, int32_t le, uint8_t* data, uint8_t* statu
 int32_t ReadLong(int32_t fileId, int32_t offset, int32_t length, ByteArea out) {
   // The offset is at most 7FFF and the length at most out's size: no overflow.
   const int32_t lastChunkOffset = offset + (length - 1) / kReadBinaryChunk * kReadBinaryChunk;
-  if (lastChunkOffset > kLargestOffset) return common::kBadCommandParameter;
+  if (lastChunkOffset > kLargestOffset) return CARD_E_CPU_COMMAND_PARAMETER;
 
   const std::array<uint8_t, 2> identifier = {static_cast<uint8_t>(fileId >> 8), static_cast<uint8_t>(fileId)};
   ResponseArea selectAnswer;
@@ -65,7 +65,7 @@ int32_t ReadLong(int32_t fileId, int32_t offset, int32_t length, ByteArea out) {
 
 int32_t IccReadBinary(int32_t fileId, int32_t offset, int32_t length, ByteArea out) {
   if (offset < 0 || offset > kLargestOffset || length < 1 || length > out.size - kStatusWordSize)
-    return common::kBadCommandParameter;
+    return CARD_E_CPU_COMMAND_PARAMETER;
   if (offset < 255 && length < kReadBinaryChunk) return ReadShort(fileId, offset, length, out);
   return ReadLong(fileId, offset, length, out);
 }

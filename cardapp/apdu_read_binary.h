@@ -3,8 +3,8 @@
 // A status word other than 90 00 arrives from the driver as a negative code,
 // which every builder returns unchanged, leaving out untouched. Responses the
 // library cannot use (a length beyond the areas, no status word, more than out
-// holds) give kCardCommunicationFailed; arguments that make no short command
-// give kBadCommandParameter.
+// holds) give CARD_E_CPU_EXCHANGE; arguments that make no short command
+// give CARD_E_CPU_COMMAND_PARAMETER.
 #pragma once
 
 #include <cstdint>

@@ -2,23 +2,31 @@
 
 #include <array>
 
+#include "apdu_exchange.h"
 #include "library_state.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 namespace cardapp {
 
 int32_t OpenCardSession() {
   if (g_state.readerHandle <= 0) {
     g_state.readerHandle = g_state.api.init();
-    if (g_state.readerHandle < 0) return common::kOpenReaderFailed;
+    if (g_state.readerHandle < 0) return CARD_E_OPEN_READER;
   }
-  if (g_state.api.reset(g_state.readerHandle, 10) < 0) return common::kRfResetFailed;
-  if (g_state.api.searchCard(g_state.readerHandle, 1, g_state.cardSerial) < 0) return common::kCardNotFound;
+  const int32_t found = FindCard();
+  if (found < 0) return found;
   // The answer to reset is not needed here; the one path that uses it fetches
-  // a fresh one. The area is larger than the 100 bytes promised to the driver
-  // so that an over-long answer cannot overrun it.
-  std::array<uint8_t, 256> answer = {};
-  if (g_state.api.proReset(g_state.readerHandle, answer.data()) < 0) return common::kCpuResetFailed;
+  // a fresh one.
+  std::array<uint8_t, kAnswerToResetAreaSize> answer = {};
+  if (g_state.api.proReset(g_state.readerHandle, answer.data()) < 0) return CARD_E_CPU_RESET;
+  return 0;
+}
+
+int32_t FindCard() {
+  if (g_state.api.reset(g_state.readerHandle, 10) < 0) return CARD_E_RF_RESET;
+  // The search writes the card's serial number, which nothing reads.
+  std::array<int32_t, 2> serial = {};
+  if (g_state.api.searchCard(g_state.readerHandle, 1, serial.data()) < 0) return CARD_E_SEARCH_CARD;
   return 0;
 }
 

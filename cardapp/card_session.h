@@ -10,6 +10,10 @@ namespace cardapp {
 // library's fixed code of the failing step.
 int32_t OpenCardSession();
 
+// Resets the RF module, then finds and activates the card. Returns 0, or the
+// library's fixed code of the failing step.
+int32_t FindCard();
+
 // Halts the card and closes the reader. A failed close keeps the handle, so
 // the next read works on it (a stale session) instead of reopening.
 int32_t CloseCardSession();

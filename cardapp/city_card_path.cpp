@@ -12,7 +12,7 @@
 #include "holder_fields.h"
 #include "city_card_path.h"
 #include "library_state.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 #include "secure_wipe.h"
 
 namespace cardapp {
@@ -67,7 +67,7 @@ int32_t Authenticate(const ResponseArea& issuerFile) {
   const common::WipeOnExit wipeCryptogram(cryptogram);
   result = PsamCipher(g_state.psamSlot, kChallengeSize, 0x00, 0x00, challenge.data(), cryptogram);
   if (result < 0) return result;
-  if (result < kChallengeSize) return common::kCardCommunicationFailed;
+  if (result < kChallengeSize) return CARD_E_CPU_EXCHANGE;
 
   result = IccExternalAuthenticate(kCardKey, kChallengeSize, cryptogram.data(), scratch);
   return result < 0 ? result : 0;
@@ -75,7 +75,7 @@ int32_t Authenticate(const ResponseArea& issuerFile) {
 
 }  // namespace
 
-int32_t ReadCityCardHolder() {
+int32_t ReadCityCardHolder(HolderFields& f) {
   ResponseArea issuerFile;
   int32_t result = ReadFile(kIssuerFile, kIssuerFileLength, issuerFile);
   if (result < 0) return result;
@@ -83,9 +83,8 @@ int32_t ReadCityCardHolder() {
   // Bytes 0-1 tell an open card from one that wants the terminal authenticated.
   const bool openCard = issuerFile[0] == 0x86 && issuerFile[1] == 0x98;
   const bool protectedCard = issuerFile[0] == 0x75 && issuerFile[1] == 0x90;
-  if (!openCard && !protectedCard) return common::kBadParameter;
+  if (!openCard && !protectedCard) return CARD_E_BAD_PARAMETER;
 
-  HolderFields& f = g_state.holderFields;
   common::BytesToHex(issuerFile.data() + 2, 2, f.cardNumber.data());
   common::BytesToHex(issuerFile.data() + 12, 8, f.cardNumber.data() + 4);
 

@@ -3,10 +3,12 @@
 
 #include <cstdint>
 
+#include "holder_fields.h"
+
 namespace cardapp {
 
-// Fills the library's holder fields inside the open session, the city-card
+// Fills the read's holder fields inside the open session, the city-card
 // application being selected; 0 or a negative code.
-int32_t ReadCityCardHolder();
+int32_t ReadCityCardHolder(HolderFields& f);
 
 }  // namespace cardapp

@@ -1,5 +1,6 @@
 // The three exports of the card library, as the public header declares them.
 #include "cardapp.h"
+#include "readerdrv.h"
 #include "card_session.h"
 #include "entry_lock.h"
 #include "holder_info.h"
@@ -7,7 +8,7 @@
 #include "callconv.h"
 #include "module_entry.h"
 #include "library_state.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 using namespace cardapp;
 
@@ -21,10 +22,10 @@ common::EntryLock g_entryLock;
 }  // namespace
 
 CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
-  if (!plat::ModuleAttachSucceeded()) return common::kLibraryLoadError;
-  if (info == nullptr) return common::kBadParameter;
+  if (!plat::ModuleAttachSucceeded()) return CARD_E_LIBRARY_LOAD;
+  if (info == nullptr) return CARD_E_BAD_PARAMETER;
   const common::EntryGuard guard(g_entryLock);
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   int32_t result = OpenCardSession();
   if (result < 0) {
     CloseCardSession();
@@ -35,11 +36,14 @@ CARD_API int32_t CARD_CALL CardReadCardInfo(char* info) {
   return result < 0 ? result : 0;
 }
 
+// The caller's text buffer goes to the driver as it is.
+static_assert(CARD_QR_TEXT_SIZE == READER_QR_TEXT_SIZE, "a caller's QR text holds the driver's");
+
 CARD_API int32_t CARD_CALL CardGetQrInfo(int32_t scanParam, char* qrText) {
-  if (!plat::ModuleAttachSucceeded()) return common::kLibraryLoadError;
-  if (qrText == nullptr) return common::kBadParameter;
+  if (!plat::ModuleAttachSucceeded()) return CARD_E_LIBRARY_LOAD;
+  if (qrText == nullptr) return CARD_E_BAD_PARAMETER;
   const common::EntryGuard guard(g_entryLock);
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   return g_state.api.getQrInfo(g_state.readerHandle, scanParam, qrText);
 }
 

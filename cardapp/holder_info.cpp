@@ -6,10 +6,11 @@
 #include "apdu_card.h"
 #include "apdu_exchange.h"
 #include "byte_routines.h"
-#include "library_state.h"
+#include "holder_fields.h"
 #include "city_card_path.h"
 #include "social_security_path.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
+#include "secure_wipe.h"
 
 namespace cardapp {
 namespace {
@@ -19,7 +20,7 @@ constexpr std::array<uint8_t, 9> kCityCardApplication = {0xA0, 0x00, 0x00, 0x00,
 // Appends texts to a fixed line; remembers when one did not fit.
 class LineBuilder {
  public:
-  explicit LineBuilder(std::array<char, kHolderLineSize>& line) : line_(line) {}
+  explicit LineBuilder(std::array<char, CARD_HOLDER_INFO_SIZE>& line) : line_(line) {}
   void Field(const char* text) {
     const size_t n = std::strlen(text);
     // The field, its "|" and the line's final NUL must fit.
@@ -36,16 +37,15 @@ class LineBuilder {
   size_t length() const { return length_; }
 
  private:
-  std::array<char, kHolderLineSize>& line_;
+  std::array<char, CARD_HOLDER_INFO_SIZE>& line_;
   size_t length_ = 0;
   bool overflowed_ = false;
 };
 
 // Builds the line in a local buffer first, so that the caller's buffer
 // receives a complete line or nothing.
-int32_t ComposeHolderLine(char* info) {
-  HolderFields& f = g_state.holderFields;
-  std::array<char, kHolderLineSize> line = {};
+int32_t ComposeHolderLine(HolderFields& f, char* info) {
+  std::array<char, CARD_HOLDER_INFO_SIZE> line = {};
   LineBuilder builder(line);
   builder.Field(f.cardNumber.data());
   builder.Field(TrimSpaces(f.name.data()));
@@ -54,7 +54,7 @@ int32_t ComposeHolderLine(char* info) {
   builder.Field(TrimSpaces(f.sex.data()));
   builder.Field(TrimSpaces(f.contactCardNumber.data()));
   // Neither path fills fields that could add up to more; never hand out a cut line.
-  if (builder.overflowed()) return common::kBadParameter;
+  if (builder.overflowed()) return CARD_E_BAD_PARAMETER;
   std::memcpy(info, line.data(), builder.length() + 1);
   return 0;
 }
@@ -62,16 +62,18 @@ int32_t ComposeHolderLine(char* info) {
 }  // namespace
 
 int32_t ReadHolderInfo(char* info) {
-  // No byte of an earlier card may reach this card's line.
-  g_state.holderFields = {};
+  // This read's fields start empty and are wiped when the line is composed:
+  // nothing of one card stays behind for the next.
+  HolderFields fields = {};
+  const common::WipeOnExit wipeFields(&fields, sizeof fields);
   ResponseArea selectAnswer;
   const bool cityCard =
       IccSelectFile(0x04, 0x00, kCityCardApplication.data(), static_cast<int32_t>(kCityCardApplication.size()),
                     selectAnswer) >= 0;
   // Whatever made the city-card selection fail, the other application is tried.
-  const int32_t result = cityCard ? ReadCityCardHolder() : ReadSocialSecurityHolder();
+  const int32_t result = cityCard ? ReadCityCardHolder(fields) : ReadSocialSecurityHolder(fields);
   if (result < 0) return result;
-  return ComposeHolderLine(info);
+  return ComposeHolderLine(fields, info);
 }
 
 }  // namespace cardapp

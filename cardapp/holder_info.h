@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "cardapp.h"
+
 namespace cardapp {
 
-// Longest holder line, its zero byte included.
-constexpr int32_t kHolderLineSize = 119;
-
 // Reads the holder data within an open session and writes the line
-// "%s|%s|%s|%s|%s|%s|" (at most kHolderLineSize bytes) into info.
+// "%s|%s|%s|%s|%s|%s|" (at most CARD_HOLDER_INFO_SIZE bytes) into info.
 // On failure returns the negative code and leaves info untouched.
 int32_t ReadHolderInfo(char* info);
 

@@ -3,12 +3,11 @@
 
 #include <cstdint>
 
+#include "cardapp.h"
+
 namespace cardapp {
 
-// Longest message, its zero byte included.
-constexpr int32_t kMessageSize = 84;
-
-// Writes the message of code (at most kMessageSize bytes) into message.
+// Writes the message of code (at most CARD_MESSAGE_SIZE bytes) into message.
 void FormatResultMessage(int32_t code, char* message);
 
 }  // namespace cardapp

@@ -9,7 +9,7 @@ namespace cardapp {
 struct PsamKey {
   int32_t keyType;
   uint8_t p1Bits;       // low five bits of P1 of BF DE
-  uint8_t factorCount;  // factors of g_state.psamFactors used, 1 to 3
+  uint8_t factorCount;  // PSAM factors used, 1 to 3
   uint8_t psamKey;      // P2 of BF DE
   uint8_t cardKey;      // P2 of EXTERNAL AUTHENTICATE
 };

@@ -10,7 +10,7 @@
 #include "psam_factors.h"
 #include "psam_keys.h"
 #include "library_state.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 #include "secure_wipe.h"
 
 namespace cardapp {
@@ -24,12 +24,12 @@ constexpr std::array<uint8_t, 2> kDirectoryDf01 = {0xDF, 0x01};
 
 // BF DE: has the PSAM prepare the key, diversified by the first factorCount
 // factors, for the block that follows them.
-int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount,
+int32_t PrepareKey(int32_t slot, const PsamKey& key, const PsamFactors& factors, int32_t factorCount,
                    const std::array<uint8_t, kBlockSize>& block) {
   std::array<uint8_t, 3 * kFactorSize + kBlockSize> data = {};
   const common::WipeOnExit wipeData(data);
   const int32_t factorBytes = factorCount * kFactorSize;
-  std::memcpy(data.data(), g_state.psamFactors.data(), static_cast<size_t>(factorBytes));
+  std::memcpy(data.data(), factors.data(), static_cast<size_t>(factorBytes));
   std::memcpy(data.data() + factorBytes, block.data(), block.size());
   CommandApdu command;
   const common::WipeOnExit wipeCommand(command.bytes);
@@ -41,9 +41,9 @@ int32_t PrepareKey(int32_t slot, const PsamKey& key, int32_t factorCount,
 
 }  // namespace
 
-int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
+int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, const PsamFactors& factors, ByteArea out) {
   const PsamKey* key = FindPsamKey(keyType);
-  if (key == nullptr) return common::kBadCommandParameter;
+  if (key == nullptr) return CARD_E_CPU_COMMAND_PARAMETER;
 
   // R, and the block X: R followed by eight zero bytes. Only the first eight
   // bytes of the challenge are used, however many the card sends.
@@ -56,7 +56,7 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   std::memcpy(x.data(), r.data(), r.size());
 
   if (g_state.api.setCpuPara(g_state.readerHandle, slot, 0, kPsamPowerParameter) < 0)
-    return common::kSetCpuParamFailed;
+    return CARD_E_CPU_PARAMETER;
   std::array<uint8_t, kAnswerToResetAreaSize> answerToReset = {};
   result = g_state.api.cpuReset(g_state.readerHandle, slot, answerToReset.data());
   if (result < 0) return result;
@@ -69,8 +69,8 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
 
   // A PSAM that refuses the key with all its factors gets a second try with
   // the card-specific factor alone; only that try's failure is reported.
-  if (PrepareKey(slot, *key, key->factorCount, x) < 0) {
-    result = PrepareKey(slot, *key, 1, x);
+  if (PrepareKey(slot, *key, factors, key->factorCount, x) < 0) {
+    result = PrepareKey(slot, *key, factors, 1, x);
     if (result < 0) return result;
   }
 
@@ -78,7 +78,7 @@ int32_t PsamExternalAuthenticate(int32_t keyType, int32_t slot, ByteArea out) {
   const common::WipeOnExit wipeCipher(cipher);
   result = PsamCipher(slot, kBlockSize, 0x00, 0x00, x.data(), cipher);
   if (result < 0) return result;
-  if (result < kBlockSize) return common::kCardCommunicationFailed;
+  if (result < kBlockSize) return CARD_E_CPU_EXCHANGE;
   // K: the two halves of the PSAM's answer folded onto each other.
   std::array<uint8_t, kChallengeSize + kChallengeSize> cryptogramAndChallenge = {};
   const common::WipeOnExit wipeCryptogram(cryptogramAndChallenge);

@@ -11,8 +11,10 @@
 #include "social_security_path.h"
 #include "psam_factors.h"
 #include "psam_session.h"
+#include "card_session.h"
 #include "library_state.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
+#include "secure_wipe.h"
 
 namespace cardapp {
 namespace {
@@ -38,24 +40,31 @@ int32_t ReadRecordValue(int32_t sfi, int32_t record, int32_t length, ResponseAre
 // A half-byte as the character 0x30 + x ('0'-'9', then ':' to '?').
 uint8_t Digit(uint8_t halfByte) { return static_cast<uint8_t>('0' + halfByte); }
 
+// What the records fill: the holder's fields, and from record 01 the PSAM
+// factors 2 and 3.
+struct RecordTargets {
+  HolderFields& fields;
+  PsamFactors& factors;
+};
+
 // Factors 2 and 3 from the first two bytes b0 b1 of the card's record 01.
-void SetDerivedFactors(uint8_t b0, uint8_t b1) {
+void SetDerivedFactors(uint8_t b0, uint8_t b1, PsamFactors& factors) {
   const std::array<uint8_t, 2 * kFactorSize + 1> derived = {
       Digit(b0 >> 4), Digit(b0 & 0x0F), Digit(b1 >> 4), Digit(b1 & 0x0F), '0', '0', 's', 'x',
       Digit(b0 >> 4), Digit(b0 & 0x0F), '0', '0', '0', '0', 's', 'h', 0};
-  std::memcpy(g_state.psamFactors.data() + kFactorSize, derived.data(), derived.size());
+  std::memcpy(factors.data() + kFactorSize, derived.data(), derived.size());
 }
 
 // Brings the card back to a freshly activated state and keeps the last eight
 // bytes of its new answer to reset as factor 1.
-int32_t ReactivateCard() {
-  if (g_state.api.reset(g_state.readerHandle, 10) < 0) return common::kRfResetFailed;
-  if (g_state.api.searchCard(g_state.readerHandle, 1, g_state.cardSerial) < 0) return common::kCardNotFound;
+int32_t ReactivateCard(PsamFactors& factors) {
+  const int32_t found = FindCard();
+  if (found < 0) return found;
   std::array<uint8_t, kAnswerToResetAreaSize> answerToReset = {};
   const int32_t n = g_state.api.proReset(g_state.readerHandle, answerToReset.data());
   // An answer too short to give the factor cannot be used.
-  if (n < kFactorSize || n > kAnswerToResetAreaSize) return common::kCpuResetFailed;
-  std::memcpy(g_state.psamFactors.data(), answerToReset.data() + n - kFactorSize, kFactorSize);
+  if (n < kFactorSize || n > kAnswerToResetAreaSize) return CARD_E_CPU_RESET;
+  std::memcpy(factors.data(), answerToReset.data() + n - kFactorSize, kFactorSize);
   return 0;
 }
 
@@ -67,45 +76,49 @@ struct RecordStep {
   int32_t sfi;
   int32_t record;
   int32_t length;
-  void (*use)(const uint8_t* value, HolderFields& fields);
+  void (*use)(const uint8_t* value, RecordTargets& targets);
 };
 
 // Records of short file 5, read before the PSAM key session: the card number
 // (whose first two bytes also make factors 2 and 3) and the contact card number.
 constexpr RecordStep kCardRecords[] = {
     {kCardFile, 0x01, 16,
-     [](const uint8_t* v, HolderFields& f) {
-       common::BytesToHex(v, 16, f.cardNumber.data());
-       SetDerivedFactors(v[0], v[1]);
+     [](const uint8_t* v, RecordTargets& t) {
+       common::BytesToHex(v, 16, t.fields.cardNumber.data());
+       SetDerivedFactors(v[0], v[1], t.factors);
      }},
-    {kCardFile, 0x07, 9, [](const uint8_t* v, HolderFields& f) { PutField<0, 9>(f.contactCardNumber, v); }},
+    {kCardFile, 0x07, 9, [](const uint8_t* v, RecordTargets& t) { PutField<0, 9>(t.fields.contactCardNumber, v); }},
 };
 
 // Records of short file 6, behind the key session: the identity number, the
 // name in two parts, the sex.
 constexpr RecordStep kHolderRecords[] = {
-    {kHolderFile, 0x08, 18, [](const uint8_t* v, HolderFields& f) { PutField<0, 18>(f.identityNumber, v); }},
-    {kHolderFile, 0x09, 30, [](const uint8_t* v, HolderFields& f) { PutField<0, 30>(f.name, v); }},
-    {kHolderFile, 0x4E, 20, [](const uint8_t* v, HolderFields& f) { PutField<30, 20>(f.name, v); }},
-    {kHolderFile, 0x0A, 1, [](const uint8_t* v, HolderFields& f) { PutField<0, 1>(f.sex, v); }},
+    {kHolderFile, 0x08, 18, [](const uint8_t* v, RecordTargets& t) { PutField<0, 18>(t.fields.identityNumber, v); }},
+    {kHolderFile, 0x09, 30, [](const uint8_t* v, RecordTargets& t) { PutField<0, 30>(t.fields.name, v); }},
+    {kHolderFile, 0x4E, 20, [](const uint8_t* v, RecordTargets& t) { PutField<30, 20>(t.fields.name, v); }},
+    {kHolderFile, 0x0A, 1, [](const uint8_t* v, RecordTargets& t) { PutField<0, 1>(t.fields.sex, v); }},
 };
 
 // Reads the records in order; the first failure ends the reading with its code.
 template <size_t N>
-int32_t ReadRecords(const RecordStep (&steps)[N]) {
+int32_t ReadRecords(const RecordStep (&steps)[N], RecordTargets& targets) {
   for (const RecordStep& step : steps) {
     ResponseArea value;
     const int32_t result = ReadRecordValue(step.sfi, step.record, step.length, value);
     if (result < 0) return result;
-    step.use(value.data(), g_state.holderFields);
+    step.use(value.data(), targets);
   }
   return 0;
 }
 
 }  // namespace
 
-int32_t ReadSocialSecurityHolder() {
-  int32_t result = ReactivateCard();
+int32_t ReadSocialSecurityHolder(HolderFields& fields) {
+  // The factors are this read's own and are wiped when it ends.
+  PsamFactors factors = {};
+  const common::WipeOnExit wipeFactors(factors);
+  RecordTargets targets{fields, factors};
+  int32_t result = ReactivateCard(factors);
   if (result < 0) return result;
 
   ResponseArea scratch;
@@ -113,11 +126,11 @@ int32_t ReadSocialSecurityHolder() {
                          static_cast<int32_t>(sizeof kDirectoryName - 1), scratch);
   if (result < 0) return result;
 
-  result = ReadRecords(kCardRecords);
+  result = ReadRecords(kCardRecords, targets);
   if (result < 0) return result;
-  result = PsamExternalAuthenticate(kKeyType, g_state.siPsamSlot, scratch);
+  result = PsamExternalAuthenticate(kKeyType, g_state.siPsamSlot, factors, scratch);
   if (result < 0) return result;
-  return ReadRecords(kHolderRecords);
+  return ReadRecords(kHolderRecords, targets);
 }
 
 }  // namespace cardapp

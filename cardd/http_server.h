@@ -1,7 +1,6 @@
-// The HTTP/1.1 listener on 127.0.0.1: reads each request within bounds of size,
-// header count and time, hands it to the request handler and writes the answer.
-// A few threads serve the connections, so one slow client or one long card
-// read never stops the others from being answered.
+// The HTTP/1.1 listener on 127.0.0.1: accepts connections within a bound and
+// serves each on a few threads (http_session.h). No thread ever waits for the
+// card: that is the card worker's alone.
 #pragma once
 
 #include <chrono>
@@ -12,6 +11,7 @@
 
 namespace cardd {
 
+class CardWorker;
 class RequestHandler;
 class RequestLog;
 
@@ -20,13 +20,19 @@ struct HttpLimits {
   size_t headerFields = 64;
   size_t bodyBytes = 4 * 1024;
   std::chrono::milliseconds requestTime{10000};  // from the first byte (or the end of the last answer) to the whole request
-  size_t connections = 64;                       // open at once; more are closed at once
-  int threads = 4;
+  size_t connections = 64;                       // served at once
+  // Connections past those: each is answered 503 "busy" to its first
+  // request, then closed. Past these too, a connection is closed at once.
+  size_t refusedConnections = 16;
+  std::chrono::milliseconds refusedRequestTime{2000};  // what such a connection has to send its request
+  // No handler waits for the card or a client, so a thread per core of a
+  // counter PC serves every connection.
+  int threads = 2;
 };
 
 class HttpServer {
  public:
-  HttpServer(RequestHandler& handler, RequestLog& log, const HttpLimits& limits);
+  HttpServer(RequestHandler& handler, CardWorker& worker, RequestLog& log, const HttpLimits& limits);
   ~HttpServer();
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
@@ -37,6 +43,8 @@ class HttpServer {
   uint16_t port() const;
   // Blocks until the process is asked to stop (SIGINT, SIGTERM, Ctrl+C).
   void WaitForStopSignal();
+  // Stops accepting, then the card worker (once its running call is over:
+  // nothing it delivers may outlive the connections), then the connections.
   void Stop();
 
  private:

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "card_endpoints.h"
+#include "card_answers.h"
 #include "card_library.h"
+#include "card_worker.h"
 #include "config_file.h"
 #include "http_server.h"
 #include "library_names.h"
@@ -69,11 +70,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", line.c_str());
     std::fflush(stderr);
   });
-  cardd::CardEndpoints endpoints(library.calls(), std::chrono::milliseconds(config.busyWaitMs));
-  cardd::RequestHandler handler(endpoints, cardd::OriginAllowlist(config.allowedOrigins), config.port);
+  const cardd::CardAnswers answers(library.calls());
+  cardd::CardWorker worker(library.calls(), cardd::CardWorker::Limits{});
+  cardd::RequestHandler::Settings settings;
+  settings.busyWait = std::chrono::milliseconds(config.busyWaitMs);
+  cardd::RequestHandler handler(answers, cardd::OriginAllowlist(config.allowedOrigins), config.port, settings);
   cardd::HttpLimits limits;
   limits.requestTime = std::chrono::milliseconds(config.requestTimeoutMs);
-  cardd::HttpServer server(handler, log, limits);
+  cardd::HttpServer server(handler, worker, log, limits);
   if (!server.Start(config.port, &error)) {
     std::fprintf(stderr, "cardd: %s\n", error.c_str());
     return 1;

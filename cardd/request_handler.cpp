@@ -4,12 +4,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include "request_target.h"
+
 namespace cardd {
 namespace {
 
 using Json = nlohmann::json;
 
-enum class Endpoint { kCard, kQrCode, kMessage, kHealth };
+enum class Endpoint { kCard, kQrCode, kMessage, kHealth, kEvents };
 
 struct Route {
   std::string_view path;
@@ -21,15 +23,16 @@ struct Route {
 constexpr Route kRoutes[] = {
     {"/v1/card", "POST", Endpoint::kCard, true},
     {"/v1/qr", "POST", Endpoint::kQrCode, true},
+    {"/v1/events", "GET", Endpoint::kEvents, true},
     {"/v1/message", "POST", Endpoint::kMessage, false},
     {"/v1/health", "GET", Endpoint::kHealth, false},
 };
 
-constexpr int32_t kDefaultScanParam = 20;
 constexpr const char* kPreflightMaxAgeSeconds = "600";
+// The longest a read may wait for a card to be laid on.
+constexpr uint32_t kMaxWaitMs = 60000;
 
-const Route* FindRoute(std::string_view target) {
-  const std::string_view path = target.substr(0, target.find('?'));
+const Route* FindRoute(std::string_view path) {
   for (const Route& route : kRoutes) {
     if (route.path == path) return &route;
   }
@@ -61,18 +64,26 @@ bool ParseObject(std::string_view body, Json* object) {
   return object->is_object();
 }
 
-bool ReadInt32(const Json& object, const char* name, int32_t* value) {
+// The member as a whole number within [low, high]; absent leaves value as it is.
+bool ReadInteger(const Json& object, const char* name, int64_t low, int64_t high, int64_t* value) {
   const auto member = object.find(name);
-  if (member == object.end()) return false;
+  if (member == object.end()) return true;
   if (member->is_number_unsigned()) {
     const auto number = member->get<uint64_t>();
-    if (number > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return false;
-    *value = static_cast<int32_t>(number);
-    return true;
+    if (number > static_cast<uint64_t>(high)) return false;
+    *value = static_cast<int64_t>(number);
+  } else if (member->is_number_integer()) {
+    *value = member->get<int64_t>();
+  } else {
+    return false;
   }
-  if (!member->is_number_integer()) return false;
-  const auto number = member->get<int64_t>();
-  if (number < std::numeric_limits<int32_t>::min() || number > std::numeric_limits<int32_t>::max()) return false;
+  return *value >= low && *value <= high;
+}
+
+bool ReadInt32(const Json& object, const char* name, int32_t* value) {
+  int64_t number = *value;
+  if (!ReadInteger(object, name, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), &number))
+    return false;
   *value = static_cast<int32_t>(number);
   return true;
 }
@@ -81,17 +92,28 @@ HttpAnswer BadJson(std::string_view what) { return Error(400, "bad_json", what);
 
 }  // namespace
 
-HttpAnswer RequestHandler::Handle(const HttpRequestView& request) {
-  if (!request.host || !IsLoopbackHost(*request.host, port_)) {
-    return Error(403, "host_not_allowed", "the Host header must name 127.0.0.1 or localhost with the service's port");
-  }
-  if (request.origin && !origins_.Allows(*request.origin)) {
-    return Error(403, "origin_not_allowed", "this web origin is not allowed to use the card service");
-  }
+void RequestHandler::AddCorsHeaders(HttpAnswer* answer, std::optional<std::string_view> origin) const {
+  if (!origin || !origins_.Allows(*origin)) return;
+  answer->headers.emplace_back("Access-Control-Allow-Origin", std::string(*origin));
+  answer->headers.emplace_back("Vary", "Origin");
+  // A page reads only the headers it is shown: "busy" says when to try again.
+  answer->headers.emplace_back("Access-Control-Expose-Headers", "Retry-After");
+}
 
-  const Route* route = FindRoute(request.target);
-  HttpAnswer answer;
-  if (route == nullptr) {
+Decision RequestHandler::Handle(const HttpRequestView& request) const {
+  Decision decision;
+  HttpAnswer& answer = decision.answer;
+  RequestTarget target;
+  if (!request.host) {
+    answer = Error(400, "bad_request", "an HTTP/1.1 request must name its Host");
+  } else if (!ParseRequestTarget(request.target, &target)) {
+    answer = Error(400, "bad_request", "the target must be a path, or an http URL of this service");
+  } else if (!IsLoopbackHost(target.authority.value_or(*request.host), port_)) {
+    return {Error(403, "host_not_allowed", "the Host header must name 127.0.0.1 or localhost with the service's port"),
+            std::nullopt};
+  } else if (request.origin && !origins_.Allows(*request.origin)) {
+    return {Error(403, "origin_not_allowed", "this web origin is not allowed to use the card service"), std::nullopt};
+  } else if (const Route* route = FindRoute(target.path); route == nullptr) {
     answer = Error(404, "not_found", "no such endpoint");
   } else if (request.method == "OPTIONS") {
     answer.status = 204;
@@ -106,45 +128,86 @@ HttpAnswer RequestHandler::Handle(const HttpRequestView& request) {
     answer = Error(405, "method_not_allowed", "use " + std::string(route->method) + " for this endpoint");
     answer.headers.emplace_back("Allow", std::string(route->method) + ", OPTIONS");
   } else if (route->holderData && !request.origin) {
-    // A browser always sends Origin with a POST; without one this is not a
-    // page of a configured origin.
+    // A browser always sends Origin with a POST and with a cross-origin
+    // EventSource; without one this is not a page of a configured origin.
     answer = Error(403, "origin_required", "holder data is given only to a configured web origin");
   } else {
     Json body;
+    const bool isObject = route->method != "POST" || ParseObject(request.body, &body);
     switch (route->endpoint) {
-      case Endpoint::kCard:
-        answer = ParseObject(request.body, &body) ? FromReply(endpoints_.ReadCard())
-                                                  : BadJson("the body must be empty or a JSON object");
-        break;
-      case Endpoint::kQrCode: {
-        int32_t scanParam = kDefaultScanParam;
-        if (!ParseObject(request.body, &body)) {
+      case Endpoint::kCard: {
+        int64_t waitMs = 0;
+        if (!isObject) {
           answer = BadJson("the body must be empty or a JSON object");
-        } else if (body.contains("scan_param") && !ReadInt32(body, "scan_param", &scanParam)) {
+        } else if (!ReadInteger(body, "wait_ms", 0, kMaxWaitMs, &waitMs)) {
+          answer = BadJson("wait_ms must be a whole number of milliseconds from 0 to 60000");
+        } else if (waitMs > 0) {
+          decision.work = CardWork{CardWork::Kind::kWaitForCard, 0, std::chrono::milliseconds(waitMs)};
+        } else {
+          decision.work = CardWork{CardWork::Kind::kReadCard, 0, settings_.busyWait};
+        }
+        break;
+      }
+      case Endpoint::kQrCode: {
+        int32_t scanParam = CARD_QR_SCAN_PARAM;
+        if (!isObject) {
+          answer = BadJson("the body must be empty or a JSON object");
+        } else if (!ReadInt32(body, "scan_param", &scanParam)) {
           answer = BadJson("scan_param must be a 32-bit integer");
         } else {
-          answer = FromReply(endpoints_.ReadQrCode(scanParam));
+          decision.work = CardWork{CardWork::Kind::kReadQrCode, scanParam, settings_.busyWait};
         }
         break;
       }
       case Endpoint::kMessage: {
         int32_t code = 0;
-        if (!ParseObject(request.body, &body) || !ReadInt32(body, "code", &code)) {
+        if (!isObject || !body.contains("code") || !ReadInt32(body, "code", &code)) {
           answer = BadJson("the body must be a JSON object with a 32-bit integer \"code\"");
         } else {
-          answer = FromReply(endpoints_.Message(code));
+          answer = FromReply(answers_.Message(code));
         }
         break;
       }
       case Endpoint::kHealth:
-        answer = FromReply(endpoints_.Health());
+        answer = FromReply(answers_.Health());
+        break;
+      case Endpoint::kEvents:
+        decision.work = CardWork{CardWork::Kind::kEvents, 0, std::chrono::milliseconds(0)};
         break;
     }
   }
-  if (request.origin) {
-    answer.headers.emplace_back("Access-Control-Allow-Origin", std::string(*request.origin));
-    answer.headers.emplace_back("Vary", "Origin");
-  }
+  AddCorsHeaders(&answer, request.origin);
+  return decision;
+}
+
+HttpAnswer RequestHandler::Finish(const CardWork& work, const CardOutcome& outcome,
+                                  std::optional<std::string_view> origin) const {
+  HttpAnswer answer =
+      FromReply(work.kind == CardWork::Kind::kReadQrCode ? answers_.QrCode(outcome) : answers_.Card(outcome));
+  AddCorsHeaders(&answer, origin);
+  return answer;
+}
+
+HttpAnswer RequestHandler::EventStreamHead(std::optional<std::string_view> origin) const {
+  HttpAnswer answer;
+  answer.headers.emplace_back("Content-Type", "text/event-stream; charset=utf-8");
+  AddCorsHeaders(&answer, origin);
+  return answer;
+}
+
+std::string RequestHandler::EventText(common::CardEvent event, const CardOutcome& outcome) const {
+  if (event == common::CardEvent::kRemoved) return "event: removed\ndata: {}\n\n";
+  const Reply reply = answers_.Card(outcome);
+  const bool read = reply.status == 200 && outcome.code == 0;
+  return std::string("event: ") + (read ? "card" : "read_failed") + "\ndata: " + reply.json + "\n\n";
+}
+
+HttpAnswer RequestHandler::Refuse(int status, std::string_view word, std::string_view message,
+                                  std::optional<std::string_view> origin) const {
+  Reply reply = ErrorReply(status, word, message);
+  reply.retryLater = status == 503;
+  HttpAnswer answer = FromReply(std::move(reply));
+  AddCorsHeaders(&answer, origin);
   return answer;
 }
 

@@ -48,9 +48,10 @@ void RequestLog::Write(const LogEntry& entry) {
   line += " origin=" + (entry.origin.empty() ? std::string("-") : LogSafe(entry.origin));
   line += " " + (entry.method.empty() ? std::string("-") : LogSafe(entry.method));
   line += " " + (entry.target.empty() ? std::string("-") : LogSafe(entry.target));
-  line += " status=" + std::to_string(entry.status);
+  line += " status=" + (entry.status == 0 ? std::string("-") : std::to_string(entry.status));
   line += " code=" + (entry.cardCode ? std::to_string(*entry.cardCode) : std::string("-"));
   line += " us=" + std::to_string(entry.elapsed.count());
+  if (!entry.note.empty()) line += " (" + std::string(entry.note) + ")";
   std::lock_guard<std::mutex> lock(mutex_);
   sink_(line);
 }

@@ -17,9 +17,10 @@ struct LogEntry {
   std::string_view origin;  // empty when none was sent
   std::string_view method;  // empty when the request could not be parsed
   std::string_view target;
-  int status = 0;
+  int status = 0;  // 0: no answer was sent
   std::optional<int32_t> cardCode;
-  std::chrono::microseconds elapsed{0};
+  std::chrono::microseconds elapsed{0};  // from the request's arrival to its answer
+  std::string_view note;                 // how a request ended that got no answer
 };
 
 class RequestLog {

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "card_library.h"
+#include "card_watch.h"
 #include "configuration.h"
 #include "console.h"
 #include "environment.h"
@@ -14,6 +16,7 @@
 #include "library_names.h"
 #include "options.h"
 #include "output.h"
+#include "stop_request.h"
 
 namespace {
 
@@ -30,14 +33,49 @@ int Failed(const CardCalls& card, int32_t code, bool json) {
   return ExitStatusOf(code);
 }
 
-int ReadCard(const CardCalls& card, bool json) {
-  // Larger than the longest line, so that a library that wrote more would
-  // still leave a terminated text here.
-  char info[500] = {};
-  const int32_t result = card.readCardInfo(info);
+// Larger than the longest line, so that a library that wrote more would
+// still leave a terminated text here.
+using HolderLineArea = char[500];
+
+std::string_view LineIn(const HolderLineArea& info) { return std::string_view(info, strnlen(info, sizeof info)); }
+
+// With waitSeconds, an empty field is read again at the watch interval until
+// a card is laid on or the time is over.
+int ReadCard(const CardCalls& card, bool json, int waitSeconds) {
+  HolderLineArea info = {};
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  int32_t result = card.readCardInfo(info);
+  while (common::IsNoCard(result) && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(common::kCardWatchInterval);
+    result = card.readCardInfo(info);
+  }
   if (result != 0) return Failed(card, result, json);
   // A line that does not split breaks the library's promise: a library error.
-  return PrintHolder(std::string_view(info, strnlen(info, sizeof info)), json) ? kExitRead : kExitReaderError;
+  return PrintHolder(LineIn(info), json) ? kExitRead : kExitReaderError;
+}
+
+// One JSON line for each card laid on (or each read that fails), until a stop
+// is requested: a stop ends the wait between reads, never a read.
+int Watch(const CardCalls& card) {
+  common::CardPresence presence;
+  do {
+    HolderLineArea info = {};
+    const int32_t result = card.readCardInfo(info);
+    switch (presence.Next(result, LineIn(info))) {
+      case common::CardEvent::kRead:
+        PrintHolder(LineIn(info), true);
+        break;
+      case common::CardEvent::kReadFailed: {
+        char message[CARD_MESSAGE_SIZE + 16] = {};
+        card.getErrMessage(result, message);
+        PrintFailure(result, message, true);
+        break;
+      }
+      default:
+        break;
+    }
+  } while (!plat::WaitForStopRequest(common::kCardWatchInterval));
+  return kExitRead;
 }
 
 int ReadQrCode(const CardCalls& card, bool json) {
@@ -78,6 +116,8 @@ int main(int argc, char** argv) {
   }
   // The libraries read the trace setting when they are loaded.
   if (!options.traceLevels.empty()) plat::SetEnvironmentValue("CARD_TRACE", options.traceLevels.c_str());
+  // Before the libraries start any thread of theirs.
+  if (options.action == Options::Action::Watch) plat::CatchStopRequests();
 
   const common::CardLibrary library;
   if (!library.loaded()) {
@@ -91,7 +131,9 @@ int main(int argc, char** argv) {
       return ReadQrCode(library.calls(), options.json);
     case Options::Action::Message:
       return ShowMessage(library.calls(), options.code, options.json);
+    case Options::Action::Watch:
+      return Watch(library.calls());
     default:
-      return ReadCard(library.calls(), options.json);
+      return ReadCard(library.calls(), options.json, options.waitSeconds);
   }
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 
+#include "card_watch.h"
 #include "trace_levels.h"
 
 namespace cardread {
@@ -22,15 +23,30 @@ bool ParseCode(const char* text, int32_t* code) {
   return true;
 }
 
+constexpr int kMaxWaitSeconds = 86400;
+
+// A whole number of seconds from 1 to a day.
+bool ParseSeconds(const std::string& text, int* seconds) {
+  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+  *seconds = std::stoi(text);
+  return *seconds >= 1 && *seconds <= kMaxWaitSeconds;
+}
+
 }  // namespace
 
-const char* UsageText() {
+std::string UsageText() {
+  const std::string interval = std::to_string(common::kCardWatchInterval.count()) + " ms";
   return "Usage: cardread [OPTION]...\n"
          "Read the citizen card on the reader (or a QR code) through the card library\n"
          "and print the holder's six fields in UTF-8.\n"
          "\n"
          "  --qr              read a QR code instead of the card\n"
          "  --json            print one JSON object (UTF-8) instead of labelled lines\n"
+         "  --wait SECONDS    wait up to SECONDS for a card to be laid on, trying\n"
+         "                    every " + interval + "\n"
+         "  --watch           print one JSON line for each card laid on (or each read\n"
+         "                    that fails), trying every " + interval + ", until interrupted\n"
+         "                    (Ctrl+C, SIGINT, SIGTERM; exit status 0)\n"
          "  --message CODE    print the message of the result code CODE and exit\n"
          "  --config FILE     use this CardReader_QK.INI (cardread runs in its folder)\n"
          "  --trace[=LEVELS]  trace the libraries' driver calls (calls), APDUs (apdus)\n"
@@ -87,6 +103,14 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       if (!setAction(Options::Action::ReadQr, "--qr")) return false;
     } else if (name == "--json") {
       options->json = true;
+    } else if (name == "--watch") {
+      if (!setAction(Options::Action::Watch, "--watch")) return false;
+    } else if (name == "--wait") {
+      if (!takeValue("a number of seconds")) return false;
+      if (!ParseSeconds(value, &options->waitSeconds)) {
+        *error = "--wait needs a whole number of seconds from 1 to 86400, not '" + value + "'";
+        return false;
+      }
     } else if (name == "--message") {
       if (!takeValue("a result code")) return false;
       if (!ParseCode(value.c_str(), &options->code)) {
@@ -112,6 +136,10 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       *error = "unknown option '" + arg + "'";
       return false;
     }
+  }
+  if (options->waitSeconds > 0 && options->action != Options::Action::ReadCard) {
+    *error = "--wait is for a card read only";
+    return false;
   }
   return true;
 }

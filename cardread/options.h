@@ -7,9 +7,10 @@
 namespace cardread {
 
 struct Options {
-  enum class Action { ReadCard, ReadQr, Message, Help, Version } action = Action::ReadCard;
+  enum class Action { ReadCard, ReadQr, Message, Watch, Help, Version } action = Action::ReadCard;
   bool json = false;
   int32_t code = 0;         // --message
+  int waitSeconds = 0;      // --wait: how long a read waits for a card to be laid on
   std::string configFile;   // --config, empty when not given
   std::string traceLevels;  // --trace, empty when not given
 };
@@ -18,6 +19,6 @@ struct Options {
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error);
 
 // The text of --help.
-const char* UsageText();
+std::string UsageText();
 
 }  // namespace cardread

@@ -1,5 +1,8 @@
 #include "fault_plan.h"
 
+#include <chrono>
+#include <thread>
+
 namespace cardsim {
 namespace {
 
@@ -19,6 +22,10 @@ bool FaultPlan::Fails(Operation op) {
     if (f.count == 0 || call < f.fromCall + f.count) return true;
   }
   return false;
+}
+
+void FaultPlan::AwaitCardAnswer() const {
+  if (profile_.cardAnswerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(profile_.cardAnswerMs));
 }
 
 size_t FaultPlan::AnswerLength(Interface target, uint8_t ins, size_t length, size_t maximum) const {

@@ -38,6 +38,7 @@ struct AnswerLengthFault {
 
 struct FaultProfile {
   int cardRemovedAfterCommands = -1;  // -1: the card stays
+  int cardAnswerMs = 0;               // a slow card: each command's answer takes this long
   std::vector<FailingOperation> failingOperations;
   std::vector<AnswerLengthFault> answerLengths;
 };
@@ -52,6 +53,8 @@ class FaultPlan {
   void StartSession();
   // Counts this call of op; true when it is to fail.
   bool Fails(Operation op);
+  // Waits as long as a slow card takes to answer a command.
+  void AwaitCardAnswer() const;
   // The data length an answer to ins on target should have instead of length.
   size_t AnswerLength(Interface target, uint8_t ins, size_t length, size_t maximum) const;
 

@@ -157,9 +157,10 @@ IdCardProfile ReadIdCard(const ProfileFields& f) {
 }
 
 FaultProfile ReadFaults(const ProfileFields& f) {
-  f.AllowOnly({"card_removed_after_commands", "failing_operations", "answer_lengths"});
+  f.AllowOnly({"card_removed_after_commands", "card_answer_ms", "failing_operations", "answer_lengths"});
   FaultProfile faults;
   faults.cardRemovedAfterCommands = f.Integer("card_removed_after_commands", 0, 1000000, -1);
+  faults.cardAnswerMs = f.Integer("card_answer_ms", 0, 10000, 0);
   for (const ProfileFields& o : f.Objects("failing_operations")) {
     o.AllowOnly({"operation", "from_call", "count"});
     FailingOperation failing;

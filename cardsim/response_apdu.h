@@ -31,10 +31,6 @@ class ResponseApdu {
   const uint8_t* data() const { return data_.data(); }
   size_t dataLength() const { return length_; }
   StatusWord status() const { return status_; }
-  // Data then status word, as sent back over the interface.
-  size_t wireLength() const { return length_ + 2; }
-  // Writes the wire bytes into out; returns the count, 0 when capacity is short.
-  size_t CopyWire(uint8_t* out, size_t capacity) const;
 
  private:
   std::array<uint8_t, kMaxResponseData> data_{};

@@ -15,6 +15,7 @@ int32_t SimulatedReader::RfActivate(int32_t handle, int32_t mode, uint8_t* seria
 int32_t SimulatedReader::RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
                                       size_t responseCapacity, uint16_t* responseLength) {
   return Admitted(handle, Operation::RfTransceive, [&] {
+    faults_.AwaitCardAnswer();
     return field_.Transceive(faults_, command, commandLength, response, responseCapacity, responseLength);
   });
 }

@@ -2,6 +2,9 @@
 # conventions, and the way test programs are registered.
 
 add_compile_options(-Wall -Wextra)
+if(CARD_WARNINGS_AS_ERRORS)
+  add_compile_options(-Werror)
+endif()
 
 if(WIN32)
   set(CARD_WINDOWS ON)
@@ -63,18 +66,51 @@ function(card_shared_library target)
   endif()
 endfunction()
 
-# card_import_library(<name> DEF <file.def> DLL <file.dll>)
-# The import library that ld writes beside a --kill-at DLL cannot be linked by
-# __stdcall callers; dlltool -k makes one that can. Gives an IMPORTED target.
+# The number of arguments of every export of the four DLLs, from which the
+# import libraries give i686 callers their decorated names, and against which
+# the export checks read the i686 returns; compared with the declarations when
+# the libraries build (export_arguments_check in the top folder).
+set(CARD_ARGUMENT_COUNTS ${CMAKE_CURRENT_LIST_DIR}/export_arguments.h)
+include(${CMAKE_CURRENT_LIST_DIR}/binary_tables.cmake)
+
+# card_import_library(<name> DLL <file.dll> DEF <the library's .def> [BY_ORDINAL <export>...])
+# The import library of <file.dll> for __stdcall callers, lib/lib<name>.a, and
+# the IMPORTED target <name>_import. An i686 caller refers to Name@bytes (the
+# bytes from the argument-count table), which dlltool -k turns back into the
+# plain name that a --kill-at DLL exports; the import library that ld writes
+# beside such a DLL cannot be linked by those callers. Every export of the .def
+# is imported by name, the BY_ORDINAL ones by their ordinal alone (NONAME).
 function(card_import_library name)
-  cmake_parse_arguments(ARG "" "DEF;DLL;DEPENDS" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "DLL;DEF" "BY_ORDINAL" ${ARGN})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CARD_ARGUMENT_COUNTS} ${ARG_DEF})
+  get_filename_component(library ${ARG_DLL} NAME_WE)
+  card_read_def(${ARG_DEF})
+  card_read_argument_counts(${CARD_ARGUMENT_COUNTS} ${library})
+  set(text "LIBRARY ${ARG_DLL}\nEXPORTS\n")
+  foreach(export IN LISTS card_def_names)
+    if(NOT DEFINED card_arguments_${export})
+      message(FATAL_ERROR "${export} of ${ARG_DEF} has no row for ${library} in ${CARD_ARGUMENT_COUNTS}")
+    endif()
+    set(decorated ${export})
+    if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+      math(EXPR bytes "${card_arguments_${export}} * 4")
+      set(decorated "${export}@${bytes}")
+    endif()
+    if(export IN_LIST ARG_BY_ORDINAL)
+      string(APPEND text "  ${decorated} @${card_def_ordinal_${export}} NONAME\n")
+    else()
+      string(APPEND text "  ${decorated}\n")
+    endif()
+  endforeach()
+  set(def ${CMAKE_CURRENT_BINARY_DIR}/${name}_imports.def)
+  file(GENERATE OUTPUT ${def} CONTENT "${text}")
   set(out ${CMAKE_BINARY_DIR}/lib/lib${name}.a)
   add_custom_command(OUTPUT ${out}
     # dlltool leaves empty temporary files behind: they go to the build tree.
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/tmp
     COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${CMAKE_BINARY_DIR}/tmp
-            ${CMAKE_DLLTOOL} -d ${ARG_DEF} -D ${ARG_DLL} -k -l ${out}
-    DEPENDS ${ARG_DEF} ${ARG_DEPENDS}
+            ${CMAKE_DLLTOOL} -d ${def} -D ${ARG_DLL} -k -l ${out}
+    DEPENDS ${def}
     COMMENT "Import library ${name}")
   add_custom_target(${name}_implib DEPENDS ${out})
   add_library(${name}_import STATIC IMPORTED GLOBAL)
@@ -115,10 +151,6 @@ function(card_add_wine_fixture)
   set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine TIMEOUT 600)
   set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endfunction()
-
-# The number of arguments of every export of the four DLLs, checked against
-# the declarations when the tests build (tests/exports).
-set(CARD_ARGUMENT_COUNTS ${CMAKE_SOURCE_DIR}/tests/exports/argument_counts.h)
 
 # card_add_export_checks(<target> [EXPECTED Name=Ordinal...] [ALIASES "A,B"...]
 #                        [HEADER <public header>] [ARGUMENTS <argument-count table>])

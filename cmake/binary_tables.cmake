@@ -1,5 +1,6 @@
 # Readers of the tables that the export checks compare (check_exports.cmake)
-# and that the import libraries are made from (packaging/ImportLibraries.cmake).
+# and that the import libraries are made from (card_import_library in
+# CardHelpers.cmake).
 # Each sets its results, prefixed card_, in the caller's scope. Addresses are
 # lowercase hexadecimal without 0x and leading zeros.
 
@@ -147,8 +148,30 @@ function(card_read_returns objdump dll)
   endforeach()
 endfunction()
 
+# card_read_def(<file.def>)
+# The export table of a library's .def file, lines "  Name @1" or
+# "  Second = Name @2":
+#   card_def_names           the exported names, in the file's order
+#   card_def_ordinal_<name>  the ordinal of each
+#   card_def_first_<name>    for a second name, the name whose function it is
+function(card_read_def def)
+  file(STRINGS ${def} lines REGEX "^[ \t]+[A-Za-z_]")
+  set(names "")
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^[ \t]+([A-Za-z_0-9]+)([ \t]*=[ \t]*([A-Za-z_0-9]+))?[ \t]+@([0-9]+)[ \t]*$")
+      message(FATAL_ERROR "${def}: not an export with its ordinal: ${line}")
+    endif()
+    list(APPEND names ${CMAKE_MATCH_1})
+    set(card_def_ordinal_${CMAKE_MATCH_1} ${CMAKE_MATCH_4} PARENT_SCOPE)
+    if(CMAKE_MATCH_3)
+      set(card_def_first_${CMAKE_MATCH_1} ${CMAKE_MATCH_3} PARENT_SCOPE)
+    endif()
+  endforeach()
+  set(card_def_names ${names} PARENT_SCOPE)
+endfunction()
+
 # card_read_argument_counts(<table> <library>)
-# The rows of the argument-count table (tests/exports/argument_counts.h) for
+# The rows of the argument-count table (cmake/export_arguments.h) for
 # one library: CARD_EXPORT_ARGUMENTS(library, name, count) and
 # CARD_EXPORT_ALIAS(library, name, target), the latter a second name of target.
 #   card_counted             the names, in the table's order

@@ -114,12 +114,6 @@ constexpr std::string_view kOperationNames[kOperationCount] = {
 #undef DEVOPS_NAME_ENTRY
 };
 
-constexpr ResultKind kOperationKinds[kOperationCount] = {
-#define DEVOPS_KIND_ENTRY(Method, name, kind, params, args) ResultKind::kind,
-    DEVICE_OPERATIONS(DEVOPS_KIND_ENTRY)
-#undef DEVOPS_KIND_ENTRY
-};
-
 constexpr std::string_view OperationName(Operation op) {
   size_t i = static_cast<size_t>(op);
   return i < kOperationCount ? kOperationNames[i] : std::string_view();

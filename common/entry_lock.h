@@ -33,7 +33,7 @@ class EntryGuard {
   EntryGuard& operator=(const EntryGuard&) = delete;
 
   // The call came from inside a running call on the same thread: it must
-  // return kNestedCallRefused (result_codes.h) and touch nothing.
+  // return CARD_E_NESTED_CALL (card_result_codes.h) and touch nothing.
   bool Refused() const { return !held_; }
 
  private:

@@ -117,6 +117,13 @@
  * message of its own, so CardGetErrMessage gives the unrecognised text. */
 #define CARD_E_PAD_MAIN_KEY (-200058)
 
+/* Calls into one library are serialised: a call from another thread waits
+ * until the running call has returned. A call made on the thread that is
+ * already inside a call of the same library (a window procedure run by the
+ * driver's message pump) would wait for itself, so it is refused at once with
+ * the catalogue's -200096 and nothing of the running call is disturbed. */
+#define CARD_E_NESTED_CALL CARD_E_TRANSACTION_UNSUPPORTED
+
 /* Failures reported by an encryption machine: one message for the range. */
 #define CARD_ENCRYPTOR_FIRST (-209997)
 #define CARD_ENCRYPTOR_LAST (-200216)

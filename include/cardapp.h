@@ -3,8 +3,13 @@
  *
  * Texts are NUL-terminated GBK (code page 936) byte strings. Every buffer
  * belongs to the caller; no length is passed, so it must hold at least the
- * size named here. Calls must not overlap: the library keeps process-wide
- * state and takes no locks.
+ * size named here.
+ *
+ * CardReadCardInfo and CardGetQrInfo run one at a time: a call from another
+ * thread waits until the running one has returned, and a call made on the
+ * thread that is already inside one (from a window procedure that the
+ * driver's message pump runs) is refused with CARD_E_NESTED_CALL (-200096).
+ * CardGetErrMessage keeps no state and never waits.
  *
  * The library finds its reader driver through the configuration file
  * "CardReader_QK.INI" (section [dllname_config], key dllname), first in the

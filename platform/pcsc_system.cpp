@@ -128,8 +128,10 @@ class SystemPcsc final : public Functions {
 }  // namespace
 
 Functions& SystemFunctions() {
-  static SystemPcsc functions;
-  return functions;
+  // Never destroyed: a session kept in another static object ends when that
+  // object is destroyed at exit, which may come after this file's statics.
+  static SystemPcsc* const functions = new SystemPcsc();
+  return *functions;
 }
 
 }  // namespace pcsc

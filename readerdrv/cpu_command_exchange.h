@@ -9,8 +9,12 @@
 #include "byte_order.h"
 #include "device_contract.h"
 #include "device_trace.h"
+#include "readerdrv.h"
 
 namespace readerdrv {
+
+// The device writes its response straight into the caller's area.
+static_assert(devops::kResponseSize == READER_RESPONSE_SIZE, "a caller's response area is the device's");
 
 struct ExchangeCodes {
   int32_t exchangeFailed;  // the device failed, or the answer carries no status word

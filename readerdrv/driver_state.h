@@ -7,13 +7,9 @@
 #include <cstdint>
 
 #include "device_contract.h"
+#include "readerdrv.h"
 
 namespace readerdrv {
-
-// Callers hand the answer-to-reset entry points (Reader_ProReset,
-// Reader_CpuReset) a buffer of 100 bytes: a longer answer is refused with the
-// entry point's reset code, and nothing is copied.
-constexpr uint32_t kLongestAnswerToReset = 100;
 
 // The card search writes the answer to reset straight in here: whatever its
 // one-byte count reports fits.
@@ -23,10 +19,10 @@ struct KeptAnswer {
 };
 
 // Sectors 0 to 16 (17 slots); a key fills the first 6 bytes of its slot and
-// the seventh stays 0.
+// the seventh stays 0. The slot is what the device's authentication reads.
 constexpr int kSectorSlots = 17;
-constexpr int kSectorKeyLength = 6;
-using SectorKeyTable = std::array<std::array<uint8_t, kSectorKeyLength + 1>, kSectorSlots>;
+using SectorKeyTable = std::array<std::array<uint8_t, READER_SECTOR_KEY_SIZE + 1>, kSectorSlots>;
+static_assert(devops::kSectorKeySize == READER_SECTOR_KEY_SIZE, "a caller's key is the device's key");
 
 struct DriverState {
   int32_t cpuParameter;

@@ -4,7 +4,7 @@
 
 #include "handshake.h"
 #include "readerdrv_exports.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 namespace {
 
@@ -29,5 +29,5 @@ int32_t CARD_CALL Reader_Config(int32_t number1, int32_t number2, int32_t number
                       number3 == common::handshake::kNumber3 && MatchesAgreedText(text1, common::handshake::kText1) &&
                       MatchesAgreedText(text2, common::handshake::kText2) && number4 == common::handshake::kNumber4 &&
                       MatchesAgreedText(text3, common::handshake::kText3) && number5 == common::handshake::kNumber5;
-  return agreed ? common::kOk : common::kBadParameter;
+  return agreed ? CARD_OK : CARD_E_BAD_PARAMETER;
 }

@@ -10,14 +10,25 @@
 #include "message_pump.h"
 #include "port_settings.h"
 #include "readerdrv_exports.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 using namespace readerdrv;
 
 namespace {
 
+// The caller's buffer of each item is as large as the module's item area.
+static_assert(devops::kIdCardItemSizes[0] == READER_ID_NAME_SIZE && devops::kIdCardItemSizes[1] == READER_ID_SEX_SIZE &&
+                  devops::kIdCardItemSizes[2] == READER_ID_NATIONALITY_SIZE &&
+                  devops::kIdCardItemSizes[3] == READER_ID_BIRTH_DATE_SIZE &&
+                  devops::kIdCardItemSizes[4] == READER_ID_ADDRESS_SIZE &&
+                  devops::kIdCardItemSizes[5] == READER_ID_NUMBER_SIZE &&
+                  devops::kIdCardItemSizes[6] == READER_ID_AUTHORITY_SIZE &&
+                  devops::kIdCardItemSizes[8] == READER_ID_VALID_UNTIL_SIZE,
+              "the callers' item buffers are the module's item areas");
+
 // The photo's full path, folder + "\" + file name, must fit here with its NUL.
-constexpr size_t kPhotoPathSize = 100;
+using PhotoPath = std::array<char, READER_PHOTO_PATH_SIZE>;
+
 struct ItemTarget {
   int32_t item;
   char* buffer;  // the caller's, of the item's size
@@ -26,13 +37,13 @@ struct ItemTarget {
 
 // Joins folder, "\" and file name; false when the file name does not end
 // within the work area or the path would not fit.
-bool BuildPhotoPath(const char* folder, const uint8_t* workArea, std::array<char, kPhotoPathSize>& path) {
+bool BuildPhotoPath(const char* folder, const uint8_t* workArea, PhotoPath& path) {
   const void* end = std::memchr(workArea, '\0', devops::kIdCardWorkAreaSize);
   if (end == nullptr) return false;
   const char* fileName = reinterpret_cast<const char*>(workArea);
-  const size_t folderLength = strnlen(folder, kPhotoPathSize);
+  const size_t folderLength = strnlen(folder, path.size());
   const size_t fileLength = static_cast<const uint8_t*>(end) - workArea;
-  if (folderLength + 1 + fileLength >= kPhotoPathSize) return false;
+  if (folderLength + 1 + fileLength >= path.size()) return false;
   std::memcpy(path.data(), folder, folderLength);
   path[folderLength] = '\\';
   std::memcpy(path.data() + folderLength + 1, fileName, fileLength + 1);
@@ -66,7 +77,7 @@ bool ReadItemsAndPhoto(int32_t handle, const char* photoDir, const ItemTarget (&
   if (devops::StatusFailed(IDCard_GetCardInfo(handle, devops::kIdCardPhotoItem, reinterpret_cast<char*>(workArea))))
     return false;
   plat::PumpMessages();
-  std::array<char, kPhotoPathSize> path = {};
+  PhotoPath path = {};
   if (!BuildPhotoPath(photoDir, workArea, path)) return false;
   return GetFileBase64Buffer(path.data(), photoBase64) >= 0;
 }
@@ -77,32 +88,32 @@ int32_t CARD_CALL Reader_GetPIDInfo(int32_t handle, const char* photoDir, char* 
                                     char* item3, char* item4, char* item5, char* item6, char* item8,
                                     char* photoBase64) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   const PortSettings settings = ReadPortSettings();
   const ItemTarget items[8] = {{0, item0}, {1, item1}, {2, item2}, {3, item3},
                                {4, item4}, {5, item5}, {6, item6}, {8, item8}};
-  if (photoDir == nullptr || photoBase64 == nullptr) return common::kBadParameter;
+  if (photoDir == nullptr || photoBase64 == nullptr) return CARD_E_BAD_PARAMETER;
   for (const ItemTarget& target : items)
-    if (target.buffer == nullptr) return common::kBadParameter;
+    if (target.buffer == nullptr) return CARD_E_BAD_PARAMETER;
 
   std::memset(photoBase64, 0, 4);
   DeviceSession session(handle, settings);
-  if (!session.ready()) return common::kOpenReaderFailed;
+  if (!session.ready()) return CARD_E_OPEN_READER;
   if (session.ownsHandle()) plat::PumpMessages();
 
   plat::PumpMessages();
   // Until the card has been read the module has written no files to delete.
-  if (devops::StatusFailed(IDCard_SetPhotoPath(photoDir))) return common::kIdCardFailed;
+  if (devops::StatusFailed(IDCard_SetPhotoPath(photoDir))) return CARD_E_ID_CARD;
   plat::PumpMessages();
   std::array<uint8_t, devops::kIdCardWorkAreaSize> workArea = {};
-  if (devops::StatusFailed(IDCard_ReadCard(session.handle(), workArea.data()))) return common::kIdCardFailed;
+  if (devops::StatusFailed(IDCard_ReadCard(session.handle(), workArea.data()))) return CARD_E_ID_CARD;
 
   const bool read = ReadItemsAndPhoto(session.handle(), photoDir, items, workArea.data(), photoBase64);
   if (read) plat::PumpMessages();
   DeleteOutputFile();
   DeleteAllPicture();
-  if (!read) return common::kIdCardFailed;
+  if (!read) return CARD_E_ID_CARD;
   dev_beep(session.handle(), 2, 5, 1);
   plat::PumpMessages();
-  return common::kOk;
+  return CARD_OK;
 }

@@ -5,7 +5,7 @@
 #include "entry_serialisation.h"
 #include "message_pump.h"
 #include "readerdrv_exports.h"
-#include "result_codes.h"
+#include "card_result_codes.h"
 
 using namespace readerdrv;
 
@@ -23,96 +23,99 @@ int32_t VendorKeyTypeOf(int32_t keyMode) { return keyMode == 4 ? 1 : 0; }
 
 bool SectorInTable(int32_t sector) { return sector >= 0 && sector < kSectorSlots; }
 
+// The caller's block goes to the device as it is.
+static_assert(devops::kBlockSize == READER_BLOCK_SIZE, "a caller's block is the device's block");
+
 int32_t ResultOf(int32_t status, int32_t failureCode) {
-  return devops::StatusFailed(status) ? failureCode : common::kOk;
+  return devops::StatusFailed(status) ? failureCode : CARD_OK;
 }
 
 }  // namespace
 
 int32_t CARD_CALL Reader_LoadKey(int32_t handle, int32_t keyMode, int32_t sector, const uint8_t* key) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   (void)handle;
   plat::PumpMessages();
   SectorKeyTable* table = KeyTableOf(keyMode);
-  if (table == nullptr) return common::kOk;  // other modes have no table: nothing is stored
-  if (!SectorInTable(sector) || key == nullptr) return common::kLoadKeyFailed;
-  for (int i = 0; i < kSectorKeyLength; ++i) (*table)[sector][i] = key[i];
-  return common::kOk;
+  if (table == nullptr) return CARD_OK;  // other modes have no table: nothing is stored
+  if (!SectorInTable(sector) || key == nullptr) return CARD_E_LOAD_KEY;
+  for (int i = 0; i < READER_SECTOR_KEY_SIZE; ++i) (*table)[sector][i] = key[i];
+  return CARD_OK;
 }
 
 int32_t CARD_CALL Reader_Authentication(int32_t handle, int32_t keyMode, int32_t sector) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
   SectorKeyTable* table = KeyTableOf(keyMode);
   // Without a key table or a slot for the sector there is no key to send:
   // the sector is not authenticated.
-  if (table == nullptr || !SectorInTable(sector)) return common::kSectorAuthenticationFailed;
+  if (table == nullptr || !SectorInTable(sector)) return CARD_E_SECTOR_KEY;
   const int32_t firstBlock = static_cast<uint8_t>(sector * 4);
   return ResultOf(m1_authenticate(handle, VendorKeyTypeOf(keyMode), firstBlock, (*table)[sector].data()),
-                  common::kSectorAuthenticationFailed);
+                  CARD_E_SECTOR_KEY);
 }
 
 int32_t CARD_CALL Reader_Read(int32_t handle, int32_t block, uint8_t* data) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_read(handle, block, data), common::kReadBlockFailed);
+  return ResultOf(m1_read(handle, block, data), CARD_E_READ_BLOCK);
 }
 
 int32_t CARD_CALL Reader_Write(int32_t handle, int32_t block, const uint8_t* data) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_write(handle, block, data), common::kWriteBlockFailed);
+  return ResultOf(m1_write(handle, block, data), CARD_E_WRITE_BLOCK);
 }
 
 int32_t CARD_CALL Reader_Halt(int32_t handle) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(rf_halt(handle), common::kHaltFailed);
+  return ResultOf(rf_halt(handle), CARD_E_HALT);
 }
 
 int32_t CARD_CALL Reader_Initval(int32_t handle, int32_t block, int32_t value) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_init_value(handle, block, value), common::kInitValueFailed);
+  return ResultOf(m1_init_value(handle, block, value), CARD_E_INIT_VALUE);
 }
 
 int32_t CARD_CALL Reader_Readval(int32_t handle, int32_t block, int32_t* value) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_read_value(handle, block, value), common::kReadValueFailed);
+  return ResultOf(m1_read_value(handle, block, value), CARD_E_READ_VALUE);
 }
 
 int32_t CARD_CALL Reader_Increment(int32_t handle, int32_t block, int32_t value) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_increment(handle, block, value), common::kIncrementFailed);
+  return ResultOf(m1_increment(handle, block, value), CARD_E_INCREMENT);
 }
 
 int32_t CARD_CALL Reader_Decrement(int32_t handle, int32_t block, int32_t value) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_decrement(handle, block, value), common::kDecrementFailed);
+  return ResultOf(m1_decrement(handle, block, value), CARD_E_DECREMENT);
 }
 
 int32_t CARD_CALL Reader_Restore(int32_t handle, int32_t block) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_restore(handle, block), common::kRestoreFailed);
+  return ResultOf(m1_restore(handle, block), CARD_E_RESTORE);
 }
 
 int32_t CARD_CALL Reader_Transfer(int32_t handle, int32_t block) {
   const common::EntryGuard guard(readerdrv::DriverEntryLock());
-  if (guard.Refused()) return common::kNestedCallRefused;
+  if (guard.Refused()) return CARD_E_NESTED_CALL;
   plat::PumpMessages();
-  return ResultOf(m1_transfer(handle, block), common::kTransferFailed);
+  return ResultOf(m1_transfer(handle, block), CARD_E_TRANSFER);
 }

@@ -3,11 +3,11 @@
 # linux-arm64, win32 and win64, and runs the tests of both targets (the arm64
 # build under qemu-user; the i686 build under 32-bit Wine, natively or
 # emulated; the win64 build under Wine 8 and, for PC/SC, Wine 10) and of the
-# three packages, then the test of overlapping calls under
-# ThreadSanitizer (preset tsan) and each fuzz target for 15 s (preset fuzz): a
-# progress line at every tenth, then each failure with its output and CTest's
-# summary, and at the end every step's time. Stops at the first preset whose
-# build or tests fail, with that status.
+# three packages, then the tests of overlapping calls and of the PC/SC
+# backend's session thread under ThreadSanitizer (preset tsan) and each fuzz
+# target for 15 s (preset fuzz): a progress line at every tenth, then each
+# failure with its output and CTest's summary, and at the end every step's
+# time. Stops at the first preset whose build or tests fail, with that status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
@@ -89,12 +89,13 @@ step "testing win64 under Wine (the PC/SC test under Wine 10)"
 ctest --preset win64 2>&1 | condensed "test win64" || failed "the tests of win64"
 step_done
 
-# Overlapping calls from several threads under ThreadSanitizer: the one test
-# program and the libraries it loads.
-step "building tsan (the test of overlapping calls; about 2 minutes the first time)"
+# Overlapping calls from several threads, and the PC/SC backend handing its
+# steps to a thread of its own, under ThreadSanitizer: the two test programs
+# and the libraries they load.
+step "building tsan (the tests of overlapping calls and of the PC/SC session's thread; about 4 minutes the first time)"
 build tsan || failed "the build of tsan"
 step_done
-step "testing tsan (overlapping calls under ThreadSanitizer)"
+step "testing tsan (overlapping calls and the PC/SC session's thread under ThreadSanitizer)"
 ctest --preset tsan 2>&1 | condensed "test tsan" || failed "the tests of tsan"
 step_done
 

@@ -18,36 +18,53 @@ void CardChannel::Attach(Functions* functions, Context context, const char* read
   context_ = context;
   std::snprintf(reader_.data(), reader_.size(), "%s", readerName);
   connected_ = false;
+  leftReset_ = false;
 }
 
-void CardChannel::Detach() {
-  Release(kLeaveCard);
+void CardChannel::Detach(uint32_t disposition) {
+  Release(disposition);
   reader_[0] = '\0';
 }
 
 void CardChannel::Release(uint32_t disposition) {
-  if (connected_) functions_->Disconnect(card_, disposition);
+  if (!connected_) return;
+  Result r = functions_->Disconnect(card_, disposition);
+  leftReset_ = r == kSuccess && disposition != kLeaveCard;
   connected_ = false;
 }
 
 Result CardChannel::Failed(Result result) {
-  // Whatever went wrong, the card's state is no longer known: the next
-  // activation connects afresh.
   Release(kLeaveCard);
   return result;
 }
 
-Result CardChannel::Activate(bool unpower, uint8_t* atr, size_t capacity, size_t* atrLength) {
+Result CardChannel::Connect() {
+  Result r = functions_->Connect(context_, reader_.data(), kShareShared, kProtocols, &card_, &protocol_);
+  connected_ = r == kSuccess;
+  return r;
+}
+
+Result CardChannel::Reset() {
+  return functions_->Reconnect(card_, kShareShared, kProtocols, kResetCardDisposition, &protocol_);
+}
+
+Result CardChannel::Activate(uint8_t* atr, size_t capacity, size_t* atrLength) {
   *atrLength = 0;
   if (!HasReader()) return kUnknownReader;
-  Result r;
+  Result r = kSuccess;
   if (connected_) {
-    r = functions_->Reconnect(card_, kShareShared, kProtocols, unpower ? kUnpowerCard : kResetCardDisposition,
-                              &protocol_);
-  } else {
-    r = functions_->Connect(context_, reader_.data(), kShareShared, kProtocols, &card_, &protocol_);
-    connected_ = r == kSuccess;
+    r = Reset();
+    // The card this connection knew has left; another may lie there now.
+    if (r == kRemovedCard) Release(kLeaveCard);
   }
+  if (!connected_) {
+    bool leftReset = leftReset_;
+    r = Connect();
+    // A card this channel did not leave reset may hold what an earlier read,
+    // or another program, opened.
+    if (r == kSuccess && !leftReset) r = Reset();
+  }
+  leftReset_ = false;
   if (r != kSuccess) return Failed(r);
   uint32_t state = 0;
   uint32_t protocol = 0;

@@ -1,7 +1,10 @@
-// One reader's card, as the stand-in drives it: connect or reset it, take its
-// answer to reset from the reader, exchange commands with it, let it go.
-// Every failure that means the card is no longer there closes the connection,
-// so that the next activation starts afresh.
+// One reader's card, as the stand-in drives it: connect to it or reset it,
+// take its answer to reset from the reader, exchange commands with it, let it
+// go. Every activation gives a card in the state a reset leaves it in: reset
+// now, or when it was last let go. A failure closes the connection leaving
+// the card as it is (pcscd, told to reset a card whose side has gone,
+// overlooks the next card put on that reader), so the next activation resets
+// it.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +23,18 @@ class CardChannel {
   // The reader this channel drives, for the session of context; an empty
   // name leaves the channel without a reader.
   void Attach(Functions* functions, Context context, const char* readerName);
-  void Detach();
+  // Closes the connection (leaving the card as disposition says) and forgets the reader.
+  void Detach(uint32_t disposition);
   bool HasReader() const { return reader_[0] != '\0'; }
   bool Connected() const { return connected_; }
   const char* reader() const { return reader_.data(); }
 
-  // Connects to the card, or resets it when connected (warm reset; cold when
-  // unpower is set), and reads its answer to reset into atr (up to capacity
-  // bytes).
-  Result Activate(bool unpower, uint8_t* atr, size_t capacity, size_t* atrLength);
+  // Connects to the card, or resets it when connected (a real reset: the
+  // card answers it afresh), and reads its answer to reset into atr (up to
+  // capacity bytes). A card connected to that this channel did not leave
+  // reset is reset as well. A card found changed since the last connection
+  // (taken away and put back) is connected to anew.
+  Result Activate(uint8_t* atr, size_t capacity, size_t* atrLength);
   // Sends command and receives the card's answer, its status word last, into
   // response (up to capacity bytes). An answer without a status word is an
   // error. A card reset by someone else is reconnected once and the command
@@ -42,7 +48,9 @@ class CardChannel {
  private:
   Result Transmit(const uint8_t* command, size_t commandLength, uint8_t* response, size_t capacity,
                   size_t* responseLength);
-  // After a failure: a card that is gone ends the connection.
+  Result Connect();
+  Result Reset();
+  // After a failure: the card's state is no longer known.
   Result Failed(Result result);
 
   Functions* functions_ = nullptr;
@@ -51,6 +59,7 @@ class CardChannel {
   Card card_ = 0;
   uint32_t protocol_ = 0;
   bool connected_ = false;
+  bool leftReset_ = false;  // let go with a reset (or powered off) that PC/SC carried out
 };
 
 }  // namespace pcsc

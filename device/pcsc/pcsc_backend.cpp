@@ -1,17 +1,15 @@
 #include "pcsc_backend.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "device_contract.h"
+#include "secure_wipe.h"
 
 namespace device {
 namespace pcsc {
 namespace {
 
 namespace status = devops::status;
-
-constexpr uint8_t kGetUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
 
 // The device status that stands for a PC/SC result.
 int32_t StatusOf(Result result) {
@@ -36,17 +34,16 @@ int32_t StatusOf(Result result) {
   }
 }
 
-}  // namespace
-
-PcscBackend::PcscBackend(Functions& functions, const PcscSettings& settings)
-    : functions_(&functions), settings_(settings) {
-  if (settings.timeoutMs > 0) {
-    bounded_ = std::make_unique<BoundedFunctions>(functions, settings.timeoutMs);
-    functions_ = bounded_.get();
-  }
+CardRequest RequestFor(Step step, int channel) {
+  CardRequest request;
+  request.step = step;
+  request.channel = channel;
+  return request;
 }
 
-PcscBackend::~PcscBackend() { EndSession(); }
+}  // namespace
+
+PcscBackend::PcscBackend(Functions& functions, const PcscSettings& settings) : sessions_(functions, settings) {}
 
 bool PcscBackend::HasOpenHandles() const {
   for (int32_t h : handles_)
@@ -61,61 +58,8 @@ bool PcscBackend::Open(int32_t handle) const {
   return false;
 }
 
-void PcscBackend::Report(const char* message) {
-  // Once per distinct message, not at every open.
-  if (std::strcmp(message, lastReport_.data()) == 0) return;
-  std::snprintf(lastReport_.data(), lastReport_.size(), "%s", message);
-  std::fprintf(stderr, "device stand-in: %s\n", message);
-}
-
-bool PcscBackend::StartSession() {
-  if (functions_->EstablishContext(&context_) != kSuccess) return false;
-  inSession_ = true;
-  uint32_t length = static_cast<uint32_t>(readerNames_.size() - 1);
-  std::memset(readerNames_.data(), 0, readerNames_.size());
-  if (functions_->ListReaders(context_, readerNames_.data(), &length) != kSuccess || length > readerNames_.size() - 1) {
-    EndSession();
-    return false;
-  }
-  std::array<ListedReader, kMostReaders> readers;
-  int count = SplitReaderList(readerNames_.data(), length, &readers);
-  if (count == 0) {
-    EndSession();
-    return false;
-  }
-  // What each reader holds, without connecting to any of them.
-  std::array<ReaderState, kMostReaders> states;
-  for (int i = 0; i < count; ++i) states[i].reader = readers[i].name;
-  if (functions_->GetStatusChange(context_, 0, states.data(), static_cast<uint32_t>(count)) == kSuccess) {
-    for (int i = 0; i < count; ++i) {
-      readers[i].cardPresent = (states[i].eventState & kStatePresent) != 0;
-      readers[i].atrLength = states[i].atrLength < readers[i].atr.size() ? states[i].atrLength : readers[i].atr.size();
-      std::memcpy(readers[i].atr.data(), states[i].atr, readers[i].atrLength);
-    }
-  }
-  ReaderChoice choice;
-  char message[256];
-  if (!ChooseReaders(settings_, readers.data(), count, &choice, message, sizeof message)) {
-    Report(message);
-    EndSession();
-    return false;
-  }
-  card_.Attach(functions_, context_, choice.cardReader >= 0 ? readers[choice.cardReader].name : "");
-  for (int s = 0; s < kSlotCount; ++s)
-    slots_[s].Attach(functions_, context_, choice.slotReaders[s] >= 0 ? readers[choice.slotReaders[s]].name : "");
-  return true;
-}
-
-void PcscBackend::EndSession() {
-  if (!inSession_) return;
-  card_.Detach();
-  for (CardChannel& s : slots_) s.Detach();
-  functions_->ReleaseContext(context_);
-  inSession_ = false;
-}
-
 int32_t PcscBackend::DevOpen(int32_t, int32_t) {
-  if (!HasOpenHandles() && !StartSession()) return devops::kOpenRefused;
+  if (!HasOpenHandles() && sessions_.Open() != kSuccess) return devops::kOpenRefused;
   for (int32_t& h : handles_) {
     if (h != 0) continue;
     lastHandle_ = lastHandle_ >= 0x7FFF ? 1 : lastHandle_ + 1;
@@ -129,115 +73,106 @@ int32_t PcscBackend::DevClose(int32_t handle) {
   if (!Open(handle)) return status::kNoDevice;
   for (int32_t& h : handles_)
     if (h == handle) h = 0;
-  if (!HasOpenHandles()) EndSession();
+  if (!HasOpenHandles()) sessions_.LetGo();
   return status::kOk;
 }
 
-void PcscBackend::ReadSerial(uint8_t* serial) {
-  std::memset(serial, 0, devops::kSerialSize);
-  uint8_t answer[16];
-  size_t n = 0;
-  // Readers that do not know the command answer with an error status word.
-  if (card_.Exchange(kGetUid, sizeof kGetUid, answer, sizeof answer, &n) != kSuccess) return;
-  if (n < 2 || answer[n - 2] != 0x90 || answer[n - 1] != 0x00) return;
-  n -= 2;
-  std::memcpy(serial, answer, n < devops::kSerialSize ? n : devops::kSerialSize);
+Result PcscBackend::Activate(Step step, int channel, uint8_t* serial, uint8_t* answer, uint8_t* answerLength) {
+  CardRequest request = RequestFor(step, channel);
+  request.readUid = serial != nullptr;
+  CardAnswer a;
+  Result r = sessions_.Carry(request, &a);
+  if (r != kSuccess) return r;
+  if (serial != nullptr) std::memcpy(serial, a.serial.data(), devops::kSerialSize);
+  if (answer != nullptr) {
+    std::memcpy(answer, a.bytes.data(), a.length);
+    *answerLength = static_cast<uint8_t>(a.length);
+  }
+  return kSuccess;
 }
 
 int32_t PcscBackend::RfActivate(int32_t handle, int32_t, uint8_t* serial, uint8_t* answer, uint8_t* answerLength) {
   if (!Open(handle)) return status::kNoDevice;
   if (serial == nullptr || answer == nullptr || answerLength == nullptr) return status::kBadArgument;
-  size_t n = 0;
-  Result r = card_.Activate(false, answer, devops::kAnswerToResetSize, &n);
-  if (r != kSuccess) return StatusOf(r);
-  ReadSerial(serial);
-  if (!card_.Connected()) return status::kNoCard;
-  *answerLength = static_cast<uint8_t>(n);
-  return status::kOk;
+  return StatusOf(Activate(Step::Activate, kCardChannel, serial, answer, answerLength));
 }
 
 int32_t PcscBackend::RfFind(int32_t handle, int32_t, uint8_t* serial) {
   if (!Open(handle)) return status::kNoDevice;
   if (serial == nullptr) return status::kBadArgument;
-  if (!card_.Connected()) {
-    // PC/SC knows no search short of connecting to the card.
-    uint8_t atr[devops::kAnswerToResetSize];
-    size_t n = 0;
-    Result r = card_.Activate(false, atr, sizeof atr, &n);
-    if (r != kSuccess) return StatusOf(r);
-  }
-  ReadSerial(serial);
-  return card_.Connected() ? status::kOk : status::kNoCard;
+  // PC/SC knows no search short of connecting to the card.
+  return StatusOf(Activate(Step::Find, kCardChannel, serial, nullptr, nullptr));
 }
 
-int32_t PcscBackend::Exchange(CardChannel& channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
+int32_t PcscBackend::Exchange(int channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
                               uint16_t* responseLength) {
-  if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0)
+  if (command == nullptr || response == nullptr || responseLength == nullptr || commandLength < 0 ||
+      static_cast<size_t>(commandLength) > devops::kLongestCommand)
     return status::kBadArgument;
-  size_t n = 0;
-  Result r = channel.Exchange(command, static_cast<size_t>(commandLength), response, devops::kResponseSize, &n);
-  *responseLength = static_cast<uint16_t>(n);
-  return StatusOf(r);
+  CardRequest request = RequestFor(Step::Exchange, channel);
+  std::memcpy(request.command.data(), command, static_cast<size_t>(commandLength));
+  request.commandLength = static_cast<size_t>(commandLength);
+  common::WipeOnExit wipe(request.command);
+  CardAnswer a;
+  Result r = sessions_.Carry(request, &a);
+  *responseLength = 0;
+  if (r != kSuccess) return StatusOf(r);
+  std::memcpy(response, a.bytes.data(), a.length);
+  *responseLength = static_cast<uint16_t>(a.length);
+  return status::kOk;
+}
+
+int32_t PcscBackend::Release(int channel, uint32_t disposition) {
+  CardRequest request = RequestFor(Step::Release, channel);
+  request.disposition = disposition;
+  CardAnswer a;
+  return StatusOf(sessions_.Carry(request, &a));
 }
 
 int32_t PcscBackend::RfTransceive(int32_t handle, const uint8_t* command, int32_t commandLength, uint8_t* response,
                                   uint16_t* responseLength) {
   if (!Open(handle)) return status::kNoDevice;
-  return Exchange(card_, command, commandLength, response, responseLength);
+  return Exchange(kCardChannel, command, commandLength, response, responseLength);
 }
 
 int32_t PcscBackend::RfHaltCpu(int32_t handle) {
   if (!Open(handle)) return status::kNoDevice;
-  if (!card_.Connected()) return status::kNoCard;
-  // Reset on the way out: the next activation finds the card fresh.
-  card_.Release(kResetCardDisposition);
-  return status::kOk;
+  // Reset on the way out: nothing the read opened stays open on the card.
+  return Release(kCardChannel, kResetCardDisposition);
 }
 
 int32_t PcscBackend::RfHalt(int32_t handle) {
   if (!Open(handle)) return status::kNoDevice;
-  card_.Release(kLeaveCard);
+  Release(kCardChannel, kLeaveCard);
   return status::kOk;
-}
-
-CardChannel* PcscBackend::Slot(int32_t slot) {
-  if (slot < 0 || slot >= kSlotCount) return nullptr;
-  return &slots_[static_cast<size_t>(slot)];
 }
 
 int32_t PcscBackend::SamReset(int32_t handle, int32_t slot, int32_t, uint8_t* answer, uint8_t* answerLength) {
   if (!Open(handle)) return status::kNoDevice;
-  CardChannel* channel = Slot(slot);
-  if (channel == nullptr || answer == nullptr || answerLength == nullptr) return status::kBadArgument;
-  size_t n = 0;
-  Result r = channel->Activate(false, answer, devops::kAnswerToResetSize, &n);
-  if (r != kSuccess) return StatusOf(r);
-  *answerLength = static_cast<uint8_t>(n);
-  return status::kOk;
+  if (slot < 0 || slot >= kSlotCount || answer == nullptr || answerLength == nullptr) return status::kBadArgument;
+  return StatusOf(Activate(Step::Activate, SlotChannel(slot), nullptr, answer, answerLength));
 }
 
 int32_t PcscBackend::SamTransceive(int32_t handle, int32_t slot, const uint8_t* command, int32_t commandLength,
                                    uint8_t* response, uint16_t* responseLength) {
   if (!Open(handle)) return status::kNoDevice;
-  CardChannel* channel = Slot(slot);
-  if (channel == nullptr) return status::kBadArgument;
-  return Exchange(*channel, command, commandLength, response, responseLength);
+  if (slot < 0 || slot >= kSlotCount) return status::kBadArgument;
+  return Exchange(SlotChannel(slot), command, commandLength, response, responseLength);
 }
 
 int32_t PcscBackend::SamRelease(int32_t handle, int32_t slot) {
   if (!Open(handle)) return status::kNoDevice;
-  CardChannel* channel = Slot(slot);
-  if (channel == nullptr) return status::kBadArgument;
-  channel->Release(kUnpowerCard);
+  if (slot < 0 || slot >= kSlotCount) return status::kBadArgument;
+  Release(SlotChannel(slot), kUnpowerCard);
   return status::kOk;
 }
 
 int32_t PcscBackend::StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity) {
-  uint8_t answer[devops::kBlockSize + 2];
-  size_t n = 0;
-  Result r = card_.Exchange(command, length, answer, sizeof answer, &n);
-  if (r != kSuccess) return StatusOf(r);
-  if (answer[n - 2] != 0x90 || answer[n - 1] != 0x00 || n - 2 != capacity) return status::kRefused;
+  uint8_t answer[devops::kResponseSize];
+  uint16_t n = 0;
+  int32_t s = Exchange(kCardChannel, command, static_cast<int32_t>(length), answer, &n);
+  if (s != status::kOk) return s;
+  if (answer[n - 2] != 0x90 || answer[n - 1] != 0x00 || n - 2u != capacity) return status::kRefused;
   if (capacity > 0) std::memcpy(data, answer, capacity);
   return status::kOk;
 }
@@ -249,8 +184,7 @@ int32_t PcscBackend::M1Authenticate(int32_t handle, int32_t keyType, int32_t blo
   uint8_t load[5 + devops::kSectorKeySize] = {0xFF, 0x82, 0x00, 0x00, devops::kSectorKeySize};
   std::memcpy(load + 5, key, devops::kSectorKeySize);
   int32_t s = StorageCommand(load, sizeof load, nullptr, 0);
-  volatile uint8_t* wipe = load;  // a wipe the compiler keeps
-  for (size_t i = 0; i < sizeof load; ++i) wipe[i] = 0;
+  common::SecureWipe(load, sizeof load);
   if (s != status::kOk) return s;
   const uint8_t authenticate[] = {0xFF, 0x86, 0x00, 0x00, 0x05, 0x01, 0x00, static_cast<uint8_t>(block),
                                   static_cast<uint8_t>(keyType == 0 ? 0x60 : 0x61), 0x00};

@@ -4,31 +4,30 @@
 // pcsc_settings.h). Port and speed of the open are not used: PC/SC knows its
 // readers. Operations a PC/SC reader cannot do answer "not supported".
 //
-// A session lasts from the open that finds nothing open to the close of the
-// last handle: its PC/SC context, the readers chosen at its start and their
-// connections live that long.
+// The PC/SC session (reader_session.h) lives as long as the backend: its
+// context, its choice of readers and the modules' connections are kept from
+// one read to the next. Every activation and module reset the driver asks
+// for gives a card just reset (card_channel.h); the contactless card is let
+// go with a reset when it is halted and at the last close. A card or module
+// that stops answering is given up after pcsc_timeout_ms (session_keeper.h).
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 
 #include "backend.h"
-#include "bounded_functions.h"
-#include "card_channel.h"
+#include "card_task.h"
 #include "pcsc.h"
 #include "pcsc_settings.h"
-#include "reader_choice.h"
+#include "session_keeper.h"
 
 namespace device {
 namespace pcsc {
 
 class PcscBackend final : public DeviceBackend {
  public:
-  // functions outlives the backend. With a bound in the settings, card
-  // operations run on a worker thread and are given up after it.
+  // functions outlives the backend, and the sessions given up.
   PcscBackend(Functions& functions, const PcscSettings& settings);
-  ~PcscBackend() override;
 
   bool HasOpenHandles() const override;
 
@@ -54,30 +53,18 @@ class PcscBackend final : public DeviceBackend {
  private:
   static constexpr int kHandleCount = 8;
 
-  bool StartSession();
-  void EndSession();
   bool Open(int32_t handle) const;
-  CardChannel* Slot(int32_t slot);
-  // Reads the card's serial number (GET DATA of the UID) into serial.
-  void ReadSerial(uint8_t* serial);
-  int32_t Exchange(CardChannel& channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
+  Result Activate(Step step, int channel, uint8_t* serial, uint8_t* answer, uint8_t* answerLength);
+  int32_t Exchange(int channel, const uint8_t* command, int32_t commandLength, uint8_t* response,
                    uint16_t* responseLength);
-  void Report(const char* message);
+  int32_t Release(int channel, uint32_t disposition);
   // Sends a storage-card command to the card; the data before 90 00 go to
   // data (up to capacity bytes). kRefused when the card answers otherwise.
   int32_t StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity);
 
-  std::unique_ptr<BoundedFunctions> bounded_;
-  Functions* functions_;
-  PcscSettings settings_;
-  Context context_ = 0;
-  bool inSession_ = false;
-  std::array<char, 4096> readerNames_{};
-  CardChannel card_;
-  std::array<CardChannel, kSlotCount> slots_;
+  SessionKeeper sessions_;
   std::array<int32_t, kHandleCount> handles_{};
   int32_t lastHandle_ = 0;
-  std::array<char, 256> lastReport_{};
 };
 
 }  // namespace pcsc

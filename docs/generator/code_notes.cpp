@@ -105,7 +105,10 @@ constexpr CodeNote kNotes[] = {
     RETURNED(CARD_E_ID_CARD, "readerdrv", "The identity card could not be read, or its photo not written.",
              "Lay the identity card on the reader's identity-card area; check that the photo folder is writable."),
     CATALOGUED(CARD_E_PARK_INFO),
-    CATALOGUED(CARD_E_TRANSACTION_UNSUPPORTED),
+    RETURNED(CARD_E_TRANSACTION_UNSUPPORTED, "cardapp, readerdrv",
+             "A call was made on a thread already inside a call of the same library (a window procedure that "
+             "the driver's message pump runs); it is refused rather than waiting for itself (CARD_E_NESTED_CALL).",
+             "Make the call after the running call has returned, not from a message handler inside it."),
     CATALOGUED(CARD_E_ENCRYPTOR_UNREACHABLE),
     RETURNED(CARD_E_BAD_PARAMETER, "cardapp, readerdrv",
              "An argument was refused (a missing buffer, a slot or length out of range), or the driver "

@@ -20,7 +20,7 @@
 namespace {
 
 std::string Message(int32_t code) {
-  char gbk[cardapp::kMessageSize + 16] = {};
+  char gbk[CARD_MESSAGE_SIZE + 16] = {};
   cardapp::FormatResultMessage(code, gbk);
   std::string utf8;
   if (!plat::GbkToUtf8(gbk, &utf8)) utf8 = "(not GBK)";

@@ -3,7 +3,6 @@
 #include <functional>
 
 #include "card_core_fixture.h"
-#include "library_state.h"
 #include "psam_session.h"
 
 namespace cardtests {
@@ -23,7 +22,7 @@ class PsamSession : public CardCoreFixture {
  protected:
   PsamSession() {
     const std::vector<uint8_t> factors = Hex(kFactor1 + kFactor2 + kFactor3 + "00");
-    std::copy(factors.begin(), factors.end(), cardapp::g_state.psamFactors.begin());
+    std::copy(factors.begin(), factors.end(), factors_.begin());
     out_.fill(0xEE);
   }
 
@@ -36,7 +35,8 @@ class PsamSession : public CardCoreFixture {
     QueuePsam(Ok(kC));
   }
 
-  int32_t Run(int32_t keyType) { return PsamExternalAuthenticate(keyType, kPsamSlot, out_); }
+  int32_t Run(int32_t keyType) { return PsamExternalAuthenticate(keyType, kPsamSlot, factors_, out_); }
+  cardapp::PsamFactors factors_ = {};
   std::array<uint8_t, 300> out_;
 };
 

@@ -53,9 +53,39 @@ TEST_F(Access, HostMustNameTheLoopbackServiceWithItsPort) {
                                  "127.0.0.1:" + Port() + "@evil.example", ""}) {
     ExpectRefusedWithoutData(ReadCard(kApp, host.empty() ? " " : host), "host_not_allowed");
   }
-  // No Host at all is not HTTP/1.1 either.
-  EXPECT_EQ(Exchange(service_.port(), "GET /v1/health HTTP/1.1\r\n\r\n").status, 403);
   EXPECT_FALSE(service_.FindLogLine({"POST /v1/card", "status=403", "code=-"}).empty());
+  // No Host at all is not HTTP/1.1: a bad request, which the page may read.
+  const auto noHost = Exchange(service_.port(), "POST /v1/card HTTP/1.1\r\nOrigin: " + std::string(kApp) +
+                                                    "\r\nContent-Length: 0\r\n\r\n");
+  EXPECT_EQ(noHost.status, 400);
+  EXPECT_NE(noHost.body.find("\"error\":\"bad_request\""), std::string::npos);
+  EXPECT_EQ(noHost.header("access-control-allow-origin"), kApp);
+}
+
+// An absolute-form target names the service itself; its authority then
+// stands in for the Host header (which must still be sent).
+TEST_F(Access, AbsoluteTargetIsCheckedAsTheHostIs) {
+  struct Case {
+    std::string target;
+    std::string host;
+    int status;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:" + Port() + "/v1/health", "127.0.0.1:" + Port(), 200},
+      {"HTTP://localhost:" + Port() + "/v1/health?x=1", "127.0.0.1:" + Port(), 200},
+      // The Host header cannot vouch for another authority, nor the other way round.
+      {"http://rebind.example:" + Port() + "/v1/health", "127.0.0.1:" + Port(), 403},
+      {"http://127.0.0.1:" + Port() + "/v1/health", "rebind.example:" + Port(), 200},
+      {"http://user@127.0.0.1:" + Port() + "/v1/health", "127.0.0.1:" + Port(), 403},
+      {"https://127.0.0.1:" + Port() + "/v1/health", "127.0.0.1:" + Port(), 400},
+      {"http:///v1/health", "127.0.0.1:" + Port(), 400},
+      {"127.0.0.1:" + Port(), "127.0.0.1:" + Port(), 400},
+  };
+  for (const Case& c : cases) {
+    const auto reply = Exchange(service_.port(), "GET " + c.target + " HTTP/1.1\r\nHost: " + c.host + "\r\n\r\n");
+    EXPECT_EQ(reply.status, c.status) << c.target << " with Host " << c.host;
+  }
+  EXPECT_EQ(Exchange(service_.port(), "GET http://127.0.0.1:" + Port() + "/v1/health HTTP/1.1\r\n\r\n").status, 400);
 }
 
 TEST_F(Access, OnlyConfiguredOriginsLetterForLetter) {
@@ -94,6 +124,7 @@ std::string Preflight(uint16_t port, const std::string& origin, bool privateNetw
 TEST_F(Access, PreflightsAreAnsweredToAllowedOriginsOnly) {
   const auto allowed = Exchange(service_.port(), Preflight(service_.port(), kApp, true));
   EXPECT_EQ(allowed.status, 204);
+  EXPECT_FALSE(allowed.has("content-length"));  // a 204 has no content to measure
   EXPECT_EQ(allowed.header("access-control-allow-origin"), kApp);
   EXPECT_EQ(allowed.header("access-control-allow-methods"), "POST");
   EXPECT_EQ(allowed.header("access-control-allow-headers"), "Content-Type");

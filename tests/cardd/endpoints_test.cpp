@@ -130,15 +130,20 @@ TEST(CardEndpoint, OnlySixFieldsEachEndedBySeparatorAreAnswered) {
   calls.readCardInfo = LineOfTheTest;
   calls.getQrInfo = NoQrCode;
   calls.getErrMessage = NoMessage;
-  cardd::CardEndpoints endpoints(calls, std::chrono::milliseconds(100));
+  const cardd::CardAnswers answers(calls);
+  auto read = [&] {
+    cardd::CardOutcome outcome;
+    outcome.code = calls.readCardInfo(outcome.text.data());
+    return answers.Card(outcome);
+  };
   for (const char* line : {"", "A|B|C|D|", "A|B|C|D|E|F", "A|B|C|D|E|F|G|", "A|B|C|D|E|F|G"}) {
     g_line = line;
-    const cardd::Reply reply = endpoints.ReadCard();
+    const cardd::Reply reply = read();
     EXPECT_EQ(reply.status, 502) << line;
     EXPECT_EQ(Json::parse(reply.json, nullptr, false)["error"], "bad_holder_line") << line;
   }
   g_line = "A||C|00|1||";
-  const Json card = Json::parse(endpoints.ReadCard().json, nullptr, false);
+  const Json card = Json::parse(read().json, nullptr, false);
   EXPECT_EQ(card["holder_name"], "");
   EXPECT_EQ(card["identity_number"], "C");
   EXPECT_EQ(card["contact_card_number"], "");

@@ -48,7 +48,16 @@ struct BadRequest {
   std::string bytes;
   int status;
   const char* error;
+  // Sent by the allowed page, and its Origin line among the bytes read before
+  // the refusal: the page reads the answer.
+  bool pageReads = true;
 };
+
+void ExpectReadableBy(const carddtest::HttpReply& reply, const std::string& origin, const std::string& what) {
+  EXPECT_EQ(reply.header("access-control-allow-origin"), origin) << what;
+  EXPECT_EQ(reply.header("vary"), "Origin") << what;
+  EXPECT_EQ(reply.header("access-control-expose-headers"), "Retry-After") << what;
+}
 
 TEST_F(Malformed, EachGetsAnErrorAndTheServiceKeepsServing) {
   const uint16_t port = service_.port();
@@ -62,8 +71,9 @@ TEST_F(Malformed, EachGetsAnErrorAndTheServiceKeepsServing) {
        413, "too_large"},
       {"header over the limit", Head("GET /v1/health HTTP/1.1") + "X-Pad: " + std::string(9000, 'a') + "\r\n\r\n", 431,
        "too_large"},
+      // Its Origin line comes after the 8 KiB: read or not, as the bytes arrive.
       {"target over the limit", Head("GET /v1/health?" + std::string(9000, 'a') + " HTTP/1.1") + "\r\n", 431,
-       "too_large"},
+       "too_large", false},
       {"too many header fields", manyFields + "\r\n", 431, "too_many_headers"},
       {"read with GET", Request("GET", "/v1/card", port, kApp), 405, "method_not_allowed"},
       {"health with DELETE", Request("DELETE", "/v1/health", port, kApp), 405, "method_not_allowed"},
@@ -75,7 +85,7 @@ TEST_F(Malformed, EachGetsAnErrorAndTheServiceKeepsServing) {
       {"code as a fraction", Request("POST", "/v1/message", port, kApp, R"({"code":1.5})"), 400, "bad_json"},
       {"scan parameter as text", Request("POST", "/v1/qr", port, kApp, R"({"scan_param":"20"})"), 400, "bad_json"},
       {"bytes that are not HTTP", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\x03\x03\r\n\r\n", 15), 400,
-       "bad_request"},
+       "bad_request", false},
       {"two Host fields", Head("GET /v1/health HTTP/1.1") + "Host: evil.example\r\n\r\n", 400, "bad_request"},
       {"head that never ends", Head("POST /v1/card HTTP/1.1"), 408, "timeout"},
       {"body shorter than announced", Head("POST /v1/message HTTP/1.1") + "Content-Length: 100\r\n\r\n{\"code\"", 408,
@@ -86,9 +96,18 @@ TEST_F(Malformed, EachGetsAnErrorAndTheServiceKeepsServing) {
     EXPECT_EQ(reply.status, c.status) << c.what;
     EXPECT_NE(reply.body.find(std::string("\"error\":\"") + c.error + "\""), std::string::npos)
         << c.what << ": " << reply.body;
+    if (c.pageReads) ExpectReadableBy(reply, kApp, c.what);
     ExpectStillServing();
   }
   EXPECT_EQ(Exchange(port, Request("GET", "/v1/card", port, kApp)).header("allow"), "POST, OPTIONS");
+  // The refusal names the page in the log, and another origin reads nothing.
+  EXPECT_FALSE(service_.FindLogLine({"origin=https://counter.example.gov.cn", "status=431"}).empty());
+  const std::string foreign = "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                              "\r\nOrigin: https://evil.example\r\nX-Pad: " + std::string(9000, 'a') + "\r\n\r\n";
+  const auto refused = Exchange(port, foreign, 5s);
+  EXPECT_EQ(refused.status, 431);
+  EXPECT_FALSE(refused.has("access-control-allow-origin"));
+  EXPECT_FALSE(service_.FindLogLine({"origin=https://evil.example", "status=431"}).empty());
 }
 
 // One byte every 50 ms never makes a request: the time bound is for the whole
@@ -132,21 +151,38 @@ TEST_F(Malformed, TricklingClientIsCutOffAtTheRequestTime) {
   ExpectStillServing();
 }
 
-TEST_F(Malformed, ConnectionsBeyondTheLimitAreClosedAndServingGoesOn) {
+// Past the connection limit a client hears "busy" (the page too), past a
+// second bound nothing at all; once connections close, serving goes on.
+TEST_F(Malformed, ConnectionsBeyondTheLimitAreRefusedAndServingGoesOn) {
   CardService::Options options = Options();
   options.limits.connections = 4;
+  options.limits.refusedConnections = 1;
   options.limits.requestTime = 2s;
   CardService small(SampleProfile("city-card-open.json"), options);
   namespace asio = boost::asio;
   asio::io_context io;
   std::vector<asio::ip::tcp::socket> idle;
-  for (int i = 0; i < 4; ++i) {
+  auto connect = [&] {
     idle.emplace_back(io);
     idle.back().connect({asio::ip::make_address_v4("127.0.0.1"), small.port()});
-  }
-  // The fifth is accepted and closed at once: it reads the end of the stream.
+  };
+  // Four served, a fifth being refused (it has sent nothing yet): the next
+  // is closed at once.
+  for (int i = 0; i < 5; ++i) connect();
   EXPECT_EQ(Exchange(small.port(), Request("GET", "/v1/health", small.port()), 3s).status, 0);
-  EXPECT_FALSE(small.FindLogLine({"refused a connection"}).empty());
+  EXPECT_FALSE(small.FindLogLine({"closed a connection at once"}).empty());
+  // The fifth hears "busy" to its request.
+  asio::write(idle.back(), asio::buffer(Request("POST", "/v1/card", small.port(), kApp)));
+  std::string answer;
+  boost::system::error_code ec;
+  std::array<char, 4096> chunk{};
+  while (!ec) answer.append(chunk.data(), idle.back().read_some(asio::buffer(chunk), ec));
+  const carddtest::HttpReply busy = carddtest::ParseReply(answer);
+  EXPECT_EQ(busy.status, 503);
+  EXPECT_NE(busy.body.find("\"error\":\"busy\""), std::string::npos);
+  EXPECT_EQ(busy.header("retry-after"), "1");
+  ExpectReadableBy(busy, kApp, "a connection over the limit");
+  EXPECT_FALSE(small.FindLogLine({"origin=https://counter.example.gov.cn", "POST /v1/card", "status=503"}).empty());
   idle.clear();
   bool served = false;
   for (int attempt = 0; attempt < 50 && !served; ++attempt) {

@@ -1,5 +1,7 @@
 #include "service_fixture.h"
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -17,7 +19,9 @@ std::string Lower(std::string text) {
   return text;
 }
 
-HttpReply Parse(const std::string& raw) {
+}  // namespace
+
+HttpReply ParseReply(const std::string& raw) {
   HttpReply reply;
   const size_t headEnd = raw.find("\r\n\r\n");
   if (raw.rfind("HTTP/1.1 ", 0) != 0 || headEnd == std::string::npos) return reply;
@@ -38,8 +42,6 @@ HttpReply Parse(const std::string& raw) {
   return reply;
 }
 
-}  // namespace
-
 HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::milliseconds timeout) {
   asio::io_context io;
   tcp::socket socket(io);
@@ -53,9 +55,10 @@ HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::millise
       raw.append(chunk.data(), n);
       // One answer is enough once it is whole; a server that keeps the
       // connection open for the next request is not waited for.
-      const HttpReply parsed = Parse(raw);
-      const bool whole = parsed.status != 0 && parsed.has("content-length") &&
-                         parsed.body.size() == std::stoul(parsed.headers.at("content-length"));
+      const HttpReply parsed = ParseReply(raw);
+      // A 204 ends with its head.
+      const bool whole = parsed.status == 204 || (parsed.status != 0 && parsed.has("content-length") &&
+                                                  parsed.body.size() == std::stoul(parsed.headers.at("content-length")));
       if (!error && !whole) readMore();
       if (whole) io.stop();
     });
@@ -63,7 +66,7 @@ HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::millise
   asio::async_write(socket, asio::buffer(bytes), [](boost::system::error_code, size_t) {});
   readMore();
   io.run_for(timeout);
-  return Parse(raw);
+  return ParseReply(raw);
 }
 
 std::string Request(const std::string& method, const std::string& path, uint16_t port, const std::string& origin,
@@ -81,26 +84,44 @@ std::string SampleProfile(const std::string& name) {
   return (testsupport::ProgramDirectory() / "profiles" / name).string();
 }
 
+void WriteReaderConfiguration(const std::filesystem::path& folder, const std::string& profilePath) {
+  const std::filesystem::path aside = folder / "CardReader_QK.INI.new";
+  std::ofstream(aside, std::ios::binary) << "[dllname_config]\ndllname=" << testsupport::LibraryFileName("readerdrv")
+                                         << "\n[reader_config]\npsamid=0\nsipsamid=0\n[device_config]\nprofile="
+                                         << profilePath << "\n";
+  // Windows refuses to replace a file while a reader has it open (the card
+  // worker, reading the configuration): the rename waits for it to close.
+  std::error_code failed;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    std::filesystem::rename(aside, folder / "CardReader_QK.INI", failed);
+    if (!failed) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ADD_FAILURE() << "cannot put " << aside << " in place: " << failed.message();
+}
+
 CardService::CardService(const std::string& profilePath, const Options& options) {
-  scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=" + testsupport::LibraryFileName("readerdrv") +
-                                               "\n[reader_config]\npsamid=0\nsipsamid=0\n");
-  profile_ = std::make_unique<testsupport::ScopedEnvironment>("CARD_SIM_PROFILE", profilePath);
+  UseProfile(profilePath);
   library_ = std::make_unique<common::CardLibrary>();
   EXPECT_TRUE(library_->loaded());
-  endpoints_ = std::make_unique<cardd::CardEndpoints>(options.calls != nullptr ? *options.calls : library_->calls(),
-                                                      options.busyWait);
-  handler_ = std::make_unique<cardd::RequestHandler>(*endpoints_, cardd::OriginAllowlist(options.origins), 0);
+  const common::CardCalls& calls = options.calls != nullptr ? *options.calls : library_->calls();
+  answers_ = std::make_unique<cardd::CardAnswers>(calls);
+  worker_ = std::make_unique<cardd::CardWorker>(calls, options.workerLimits);
+  cardd::RequestHandler::Settings settings;
+  settings.busyWait = options.busyWait;
+  handler_ = std::make_unique<cardd::RequestHandler>(*answers_, cardd::OriginAllowlist(options.origins), 0, settings);
   log_ = std::make_unique<cardd::RequestLog>([this](const std::string& line) {
     std::lock_guard<std::mutex> lock(logMutex_);
     logLines_.push_back(line);
   });
-  server_ = std::make_unique<cardd::HttpServer>(*handler_, *log_, options.limits);
+  server_ = std::make_unique<cardd::HttpServer>(*handler_, *worker_, *log_, options.limits);
   std::string error;
   EXPECT_TRUE(server_->Start(0, &error)) << error;
 }
 
 CardService::~CardService() {
   server_.reset();
+  worker_.reset();
   library_.reset();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,9 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "card_answers.h"
 #include "card_calls.h"
-#include "card_endpoints.h"
 #include "card_library.h"
+#include "card_worker.h"
 #include "environment.h"
 #include "http_server.h"
 #include "request_handler.h"
@@ -37,11 +39,20 @@ struct HttpReply {
 // request does make a slow client: the connection stays open, unfinished.
 HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// The first answer among the bytes received.
+HttpReply ParseReply(const std::string& raw);
+
 // A request as a browser's fetch sends it; origin "" sends none.
 std::string Request(const std::string& method, const std::string& path, uint16_t port, const std::string& origin = "",
                     const std::string& body = "", const std::string& host = "");
 
 std::string SampleProfile(const std::string& name);
+
+// Writes folder/CardReader_QK.INI naming the driver and the simulator profile,
+// aside first and then renamed into place, so that a read never sees half a
+// file. Putting another profile in place lays another card on the reader (or
+// takes it away) for the next read that opens the reader.
+void WriteReaderConfiguration(const std::filesystem::path& folder, const std::string& profilePath);
 
 class CardService {
  public:
@@ -49,6 +60,7 @@ class CardService {
     std::vector<std::string> origins;
     std::chrono::milliseconds busyWait{3000};
     cardd::HttpLimits limits;
+    cardd::CardWorker::Limits workerLimits;
     const common::CardCalls* calls = nullptr;  // default: the card library
   };
 
@@ -57,6 +69,10 @@ class CardService {
   ~CardService();
 
   uint16_t port() const { return server_->port(); }
+  // The card library's own entry points (the service may be calling others).
+  const common::CardCalls& libraryCalls() const { return library_->calls(); }
+  // Puts the reader of another profile in place (WriteReaderConfiguration).
+  void UseProfile(const std::string& profilePath) const { WriteReaderConfiguration(scratch_.path(), profilePath); }
   std::vector<std::string> LogLines() const;
   // The first log line that contains every one of the texts; the line is
   // written once the answer has gone out, so it is waited for a moment.
@@ -64,9 +80,9 @@ class CardService {
 
  private:
   testsupport::ScratchDirectory scratch_;
-  std::unique_ptr<testsupport::ScopedEnvironment> profile_;
   std::unique_ptr<common::CardLibrary> library_;
-  std::unique_ptr<cardd::CardEndpoints> endpoints_;
+  std::unique_ptr<cardd::CardAnswers> answers_;
+  std::unique_ptr<cardd::CardWorker> worker_;
   std::unique_ptr<cardd::RequestHandler> handler_;
   mutable std::mutex logMutex_;
   std::vector<std::string> logLines_;

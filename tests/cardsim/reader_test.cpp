@@ -3,6 +3,7 @@
 // identity-card module and both QR functions.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -67,6 +68,21 @@ TEST(Faults, CardTakenAwayAfterNCommandsAndBackInTheNextSession) {
   }
   simtest::Terminal again(*reader);
   EXPECT_EQ(again.atr().size(), 16u);
+}
+
+// A slow card still answers right, each command after its time.
+TEST(Faults, SlowCardAnswersEachCommandAfterItsTime) {
+  auto reader = simtest::ReaderFrom(WithFaults(R"({"card_answer_ms": 40})"));
+  simtest::Terminal t(*reader);
+  uint8_t response[260];
+  uint16_t length = 0;
+  simtest::Bytes challenge = Hex("00 84 00 00 08");
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(reader->RfTransceive(t.handle(), challenge.data(), 5, response, sizeof response, &length), status::kOk);
+    EXPECT_EQ(length, 10u);
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
 }
 
 TEST(Faults, FailingOperationFromACallForACount) {

@@ -1,11 +1,15 @@
 // The pcsc backend against a scripted PC/SC: which readers it takes, what an
-// activation and an exchange give, and every fault a real reader shows (no
-// service, no reader, a card or reader gone mid-read, an empty answer, a card
-// reset by another program, a card that never answers).
+// activation and an exchange give, what it keeps from one read to the next,
+// and every fault a real reader shows (no service, a service restarted, no
+// reader, readers that change, a card or reader gone mid-read, an empty
+// answer, a card reset by another program, a card or module that stops
+// answering).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +118,10 @@ TEST(PcscReaderChoice, NameThatMatchesNothingNamesTheKey) {
 
 // ---- the backend ------------------------------------------------------------
 
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kBoundMs = 300;
+constexpr auto kBound = std::chrono::milliseconds(kBoundMs);
+
 class PcscBackendTest : public ::testing::Test {
  protected:
   PcscBackendTest() {
@@ -143,31 +151,76 @@ class PcscBackendTest : public ::testing::Test {
     return result;
   }
 
-  // Sends a command to the card; the answer, or the status on failure.
-  int32_t Card(PcscBackend& b, int32_t h, const Bytes& command, Bytes* answer) {
+  // Sends a command to the card (slot -1) or a module; the answer, or the
+  // status on failure.
+  int32_t Send(PcscBackend& b, int32_t h, int slot, const Bytes& command, Bytes* answer) {
     uint8_t response[300];
     std::memset(response, 0xEE, sizeof response);
     uint16_t n = 0xFFFF;
-    int32_t result = b.RfTransceive(h, command.data(), static_cast<int32_t>(command.size()), response, &n);
+    int32_t length = static_cast<int32_t>(command.size());
+    int32_t result = slot < 0 ? b.RfTransceive(h, command.data(), length, response, &n)
+                              : b.SamTransceive(h, slot, command.data(), length, response, &n);
     answer->assign(response, response + (n <= 258 ? n : 0));
     if (result != status::kOk) {
       EXPECT_EQ(n, 0);
     }
     return result;
   }
+  int32_t Card(PcscBackend& b, int32_t h, const Bytes& command, Bytes* answer) {
+    return Send(b, h, -1, command, answer);
+  }
+  int32_t Module(PcscBackend& b, int32_t h, const Bytes& command, Bytes* answer) {
+    return Send(b, h, 0, command, answer);
+  }
+  int32_t ResetModule(PcscBackend& b, int32_t h, Bytes* atr = nullptr) {
+    uint8_t a[255];
+    uint8_t n = 0;
+    int32_t result = b.SamReset(h, 0, 16, a, &n);
+    if (atr != nullptr) *atr = Bytes(a, a + n);
+    return result;
+  }
+
+  // One read as the driver makes it on the protected city path, every step checked.
+  void Read(PcscBackend& b) {
+    int32_t h = b.DevOpen(100, 115200);
+    ASSERT_GT(h, 0);
+    Bytes answer;
+    ASSERT_EQ(Activate(b, h), status::kOk);
+    ASSERT_EQ(Card(b, h, Hex("00 B0 95 00 1E"), &answer), status::kOk);
+    ASSERT_EQ(ResetModule(b, h), status::kOk);
+    ASSERT_EQ(Module(b, h, Hex("00 A4 00 00 02 10 01"), &answer), status::kOk);
+    ASSERT_EQ(b.RfHaltCpu(h), status::kOk);
+    ASSERT_EQ(b.DevClose(h), status::kOk);
+  }
+
+  // Lets the calls stuck in the fake return, and waits until every session
+  // has ended (released its context), so that none outlives the fake.
+  void EndStuckCalls(int liveContexts = 0) {
+    fake_.Release();
+    for (int i = 0; i < 250 && fake_.OpenContexts() > liveContexts; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(fake_.OpenContexts(), liveContexts);
+  }
 
   FakePcsc fake_;
 };
 
 TEST_F(PcscBackendTest, OpenFailsAsTheRealOpenWithoutServiceOrReader) {
-  fake_.serviceRunning = false;
-  EXPECT_EQ(Backend()->DevOpen(100, 115200), -1);
-  fake_.serviceRunning = true;
-  fake_.readers.clear();
   auto b = Backend();
+  fake_.serviceRunning = false;
+  EXPECT_EQ(b->DevOpen(100, 115200), -1);
+  fake_.serviceRunning = true;
+  std::vector<FakeReader> readers = fake_.readers;
+  fake_.readers.clear();
   EXPECT_EQ(b->DevOpen(100, 115200), -1);
   EXPECT_FALSE(b->HasOpenHandles());
-  EXPECT_EQ(fake_.CallsStartingWith("ReleaseContext").size(), 1u) << "the context of a failed open is released";
+  // The reader plugged in: the next open works on the context already made.
+  fake_.readers = readers;
+  int32_t h = b->DevOpen(100, 115200);
+  EXPECT_GT(h, 0);
+  EXPECT_EQ(fake_.Count("EstablishContext"), 2u) << "once without service, then once";
+  EXPECT_EQ(fake_.OpenContexts(), 1);
+  b->DevClose(h);
 }
 
 TEST_F(PcscBackendTest, ConfiguredNameThatMatchesNothingFailsTheOpen) {
@@ -194,9 +247,101 @@ TEST_F(PcscBackendTest, ActivationGivesTheReadersAnswerToResetAndTheUid) {
   fake_.readers[0].card = [](const Bytes&) { return Hex("6A 81"); };
   ASSERT_EQ(Activate(*b, h, &atr, &serial), status::kOk);
   EXPECT_EQ(serial, Bytes(10, 0));
-  EXPECT_EQ(fake_.CallsStartingWith("Reconnect 1").size(), 1u) << "a second activation resets the card";
+  EXPECT_EQ(fake_.Count("Reconnect 1"), 2u) << "each activation resets the card";
   EXPECT_EQ(b->DevClose(h), status::kOk);
   EXPECT_EQ(fake_.connected, 0);
+}
+
+// What a session keeps from one read to the next, with the steps on the
+// caller's thread and handed to the session's own.
+TEST_F(PcscBackendTest, SessionKeptFromOneReadToTheNext) {
+  const char* counted[] = {"EstablishContext", "ListReaders", "Connect Desk reader PICC", "Connect Desk reader SAM",
+                           "Reconnect 1", "Disconnect 0", "Disconnect 1", "Disconnect 2", "ReleaseContext"};
+  for (uint32_t bound : {0u, 3000u}) {
+    SCOPED_TRACE(bound);
+    fake_.calls.clear();
+    {
+      auto b = Backend(Settings("", "", bound));
+      ASSERT_NO_FATAL_FAILURE(Read(*b));
+      // The first read: a context, the readers chosen, each card connected
+      // and reset (neither was left reset by this session).
+      EXPECT_EQ(fake_.Count("EstablishContext"), 1u);
+      EXPECT_EQ(fake_.Count("Reconnect 1"), 2u);
+      std::map<std::string, size_t> first;
+      for (const char* call : counted) first[call] = fake_.Count(call);
+      for (int read = 0; read < 3; ++read) ASSERT_NO_FATAL_FAILURE(Read(*b));
+      // Each later read: the list asked for, the card connected (it was let
+      // go with a reset) and let go with a reset at its halt, the module
+      // reset on its kept connection; no context, no module power-up.
+      std::map<std::string, size_t> perRead = {{"ListReaders", 1}, {"Connect Desk reader PICC", 1},
+                                               {"Reconnect 1", 1}, {"Disconnect 1", 1}};
+      for (const char* call : counted) {
+        SCOPED_TRACE(call);
+        EXPECT_EQ(fake_.Count(call) - first[call], 3 * perRead[call]);
+      }
+      EXPECT_EQ(fake_.connected, 1) << "the module";
+    }
+    // The backend gone: the module let go, the context released.
+    EXPECT_EQ(fake_.Count("Disconnect 0"), 1u);
+    EXPECT_EQ(fake_.Count("ReleaseContext"), 1u);
+    EXPECT_EQ(fake_.connected, 0);
+  }
+}
+
+TEST_F(PcscBackendTest, CardStillConnectedAtTheLastCloseIsLetGoWithAReset) {
+  auto b = Backend();
+  int32_t h = b->DevOpen(100, 115200);
+  ASSERT_EQ(Activate(*b, h), status::kOk);
+  ASSERT_EQ(ResetModule(*b, h), status::kOk);
+  int32_t second = b->DevOpen(100, 115200);
+  EXPECT_EQ(b->DevClose(h), status::kOk);
+  EXPECT_EQ(fake_.Count("Disconnect"), 0u) << "another handle is open";
+  EXPECT_EQ(b->DevClose(second), status::kOk);
+  EXPECT_EQ(fake_.CallsStartingWith("Disconnect"), std::vector<std::string>{"Disconnect 1"});
+  EXPECT_EQ(fake_.connected, 1) << "the module stays connected";
+}
+
+TEST_F(PcscBackendTest, ServiceRestartedBetweenReadsCostsNoRead) {
+  auto b = Backend();
+  ASSERT_NO_FATAL_FAILURE(Read(*b));
+  fake_.RestartService();
+  ASSERT_NO_FATAL_FAILURE(Read(*b));
+  EXPECT_EQ(fake_.Count("EstablishContext"), 2u);
+  EXPECT_EQ(fake_.Count("Connect Desk reader SAM"), 2u) << "the module connected on the new context";
+  // A service that stays away fails the open as the real one does, until it is back.
+  fake_.serviceRunning = false;
+  EXPECT_EQ(b->DevOpen(100, 115200), -1);
+  fake_.serviceRunning = true;
+  fake_.RestartService();
+  ASSERT_NO_FATAL_FAILURE(Read(*b));
+}
+
+TEST_F(PcscBackendTest, ReadersChosenAgainWhenTheListChanges) {
+  auto b = Backend();
+  ASSERT_NO_FATAL_FAILURE(Read(*b));
+  FakeReader other;
+  other.name = "Other reader 2";
+  other.cardPresent = false;
+  fake_.readers.push_back(other);
+  ASSERT_NO_FATAL_FAILURE(Read(*b));
+  EXPECT_EQ(fake_.Count("EstablishContext"), 1u) << "the same context";
+  EXPECT_EQ(fake_.Count("Disconnect 0"), 1u) << "the module let go when the readers were chosen again";
+  EXPECT_EQ(fake_.Count("Connect Desk reader SAM"), 2u);
+  // The module's reader unplugged: slot 0 goes to the reader left, which holds nothing.
+  fake_.readers.erase(fake_.readers.begin() + 1);
+  int32_t h = b->DevOpen(100, 115200);
+  ASSERT_GT(h, 0);
+  EXPECT_EQ(Activate(*b, h), status::kOk);
+  EXPECT_EQ(ResetModule(*b, h), status::kNoCard);
+  b->DevClose(h);
+}
+
+TEST_F(PcscBackendTest, ModuleTakenOutAndPutBackBetweenReadsIsConnectedAnew) {
+  auto b = Backend();
+  ASSERT_NO_FATAL_FAILURE(Read(*b));
+  ++fake_.readers[1].insertion;
+  ASSERT_NO_FATAL_FAILURE(Read(*b));
+  EXPECT_EQ(fake_.Count("Connect Desk reader SAM"), 2u);
 }
 
 TEST_F(PcscBackendTest, AnswerWithoutStatusWordIsAnErrorNeverStaleBytes) {
@@ -209,7 +354,9 @@ TEST_F(PcscBackendTest, AnswerWithoutStatusWordIsAnErrorNeverStaleBytes) {
     EXPECT_EQ(Card(*b, h, Hex("00 B0 95 00 10"), &answer), status::kNoCard);
     // The session is closed: nothing more reaches the card until it is activated again.
     EXPECT_EQ(Card(*b, h, Hex("00 B0 95 00 10"), &answer), status::kNoCard);
+    size_t resets = fake_.Count("Reconnect 1");
     ASSERT_EQ(Activate(*b, h), status::kOk);
+    EXPECT_EQ(fake_.Count("Reconnect 1"), resets + 1) << "the card was let go as it was: reset on connecting";
     EXPECT_EQ(Card(*b, h, Hex("00 B0 95 00 10"), &answer), status::kOk);
   }
   b->DevClose(h);
@@ -228,6 +375,7 @@ TEST_F(PcscBackendTest, CardOrReaderGoneMidRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fake_.calls.clear();
     auto b = Backend();
     int32_t h = b->DevOpen(100, 115200);
     ASSERT_EQ(Activate(*b, h), status::kOk);
@@ -256,37 +404,102 @@ TEST_F(PcscBackendTest, CardResetByAnotherProgramIsTakenBackOnce) {
   Bytes answer;
   EXPECT_EQ(Card(*b, h, Hex("00 84 00 00 08"), &answer), status::kOk);
   EXPECT_EQ(answer, Hex("84 90 00"));
-  EXPECT_EQ(fake_.CallsStartingWith("Reconnect 0").size(), 1u) << "reconnected, leaving the card as it is";
-  EXPECT_EQ(fake_.CallsStartingWith("Transmit").size(), 2u);
+  EXPECT_EQ(fake_.Count("Reconnect 0"), 1u) << "reconnected, leaving the card as it is";
+  EXPECT_EQ(fake_.Count("Transmit"), 2u);
 
   // Reset again at once: a clean failure, no loop.
   fake_.nextTransmits.push_back({pc::kResetCard, {}});
   fake_.nextTransmits.push_back({pc::kResetCard, {}});
   EXPECT_EQ(Card(*b, h, Hex("00 84 00 00 08"), &answer), status::kNoCard);
-  EXPECT_EQ(fake_.CallsStartingWith("Transmit").size(), 4u);
+  EXPECT_EQ(fake_.Count("Transmit"), 4u);
   EXPECT_EQ(fake_.connected, 0);
   b->DevClose(h);
 }
 
-TEST_F(PcscBackendTest, CardThatNeverAnswersIsGivenUpAfterTheBound) {
-  auto b = Backend(Settings("", "", 200));
+// A card that stops answering in the middle of a read: the exchange fails
+// after the bound; then, until the stuck call returns, the card is found
+// again as it was and every exchange with it fails at once, while the module
+// works on. The caller's buffer is never written after the exchange failed.
+TEST_F(PcscBackendTest, CardThatStopsAnsweringFailsAfterTheBoundThenAtOnce) {
+  auto b = Backend(Settings("", "", kBoundMs));
   int32_t h = b->DevOpen(100, 115200);
-  ASSERT_EQ(Activate(*b, h), status::kOk);
-  fake_.Hang();
-  Bytes answer;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Card(*b, h, Hex("00 84 00 00 08"), &answer), status::kTimedOut);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  // While the call is stuck, every card operation fails at once.
-  start = std::chrono::steady_clock::now();
-  EXPECT_NE(Activate(*b, h), status::kOk);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
-  fake_.Release();
-  // Once it has returned, the card can be activated again.
-  for (int i = 0; i < 100 && Activate(*b, h) != status::kOk; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(Card(*b, h, Hex("00 84 00 00 08"), &answer), status::kOk);
+  Bytes atr, serial;
+  ASSERT_EQ(Activate(*b, h, &atr, &serial), status::kOk);
+  fake_.Hang("Desk reader PICC 0");
+  const Bytes select = Hex("00 A4 04 00 09 A0 00 00 00 03 86 98 07 01 00");
+  uint8_t response[300];
+  std::memset(response, 0xEE, sizeof response);
+  uint16_t n = 0xFFFF;
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(b->RfTransceive(h, select.data(), static_cast<int32_t>(select.size()), response, &n),
+            status::kTimedOut);
+  Clock::duration took = Clock::now() - start;
+  EXPECT_GE(took, kBound);
+  EXPECT_LT(took, kBound + std::chrono::seconds(1));
+  EXPECT_EQ(n, 0);
+
+  start = Clock::now();
+  Bytes again, againSerial, answer;
+  EXPECT_EQ(Activate(*b, h, &again, &againSerial), status::kOk);
+  EXPECT_EQ(again, atr);
+  EXPECT_EQ(againSerial, serial);
+  EXPECT_EQ(Card(*b, h, Hex("00 B0 95 00 1E"), &answer), status::kTimedOut);
+  EXPECT_NE(b->RfHaltCpu(h), status::kOk);
+  EXPECT_LT(Clock::now() - start, kBound) << "none of them waited";
+  EXPECT_EQ(ResetModule(*b, h), status::kOk);
+  EXPECT_EQ(Module(*b, h, Hex("00 84 00 00 08"), &answer), status::kOk);
+  EXPECT_EQ(fake_.Count("EstablishContext"), 2u) << "the module on a new session";
+  EXPECT_EQ(b->DevClose(h), status::kOk);
+
+  // The stuck call returns: its session ends, and the card is activated for real again.
+  ASSERT_NO_FATAL_FAILURE(EndStuckCalls(1));
+  EXPECT_EQ(std::count(std::begin(response), std::end(response), 0xEE), 300);
+  h = b->DevOpen(100, 115200);
+  size_t connects = fake_.Count("Connect Desk reader PICC");
+  EXPECT_EQ(Activate(*b, h), status::kOk);
+  EXPECT_EQ(fake_.Count("Connect Desk reader PICC"), connects + 1);
+  EXPECT_EQ(Card(*b, h, select, &answer), status::kOk);
   b->DevClose(h);
+}
+
+// A module that stops answering: its exchange fails after the bound; the
+// next read finds the card working and the module as it was, mute.
+TEST_F(PcscBackendTest, ModuleThatStopsAnsweringLeavesTheCardWorking) {
+  auto b = Backend(Settings("", "", kBoundMs));
+  int32_t h = b->DevOpen(100, 115200);
+  Bytes moduleAtr, answer;
+  ASSERT_EQ(ResetModule(*b, h, &moduleAtr), status::kOk);
+  fake_.Hang("Desk reader SAM 1");
+  EXPECT_EQ(Module(*b, h, Hex("00 A4 00 00 02 10 01"), &answer), status::kTimedOut);
+  EXPECT_EQ(b->DevClose(h), status::kOk);
+
+  h = b->DevOpen(100, 115200);
+  ASSERT_GT(h, 0);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(Activate(*b, h), status::kOk);
+  EXPECT_EQ(Card(*b, h, Hex("00 84 00 00 08"), &answer), status::kOk);
+  Bytes again;
+  EXPECT_EQ(ResetModule(*b, h, &again), status::kOk);
+  EXPECT_EQ(again, moduleAtr);
+  EXPECT_EQ(Module(*b, h, Hex("00 A4 00 00 02 10 01"), &answer), status::kTimedOut);
+  EXPECT_LT(Clock::now() - start, kBound) << "none of them waited";
+  b->DevClose(h);
+  b.reset();
+  ASSERT_NO_FATAL_FAILURE(EndStuckCalls());
+}
+
+// A card that never answers its activation is not found while the call is stuck.
+TEST_F(PcscBackendTest, CardThatNeverAnswersItsActivationIsNotFound) {
+  auto b = Backend(Settings("", "", kBoundMs));
+  int32_t h = b->DevOpen(100, 115200);
+  fake_.Hang("Desk reader PICC 0");
+  EXPECT_EQ(Activate(*b, h), status::kTimedOut);
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(Activate(*b, h), status::kTimedOut);
+  EXPECT_LT(Clock::now() - start, kBound) << "it did not wait again";
+  b->DevClose(h);
+  b.reset();
+  ASSERT_NO_FATAL_FAILURE(EndStuckCalls());
 }
 
 TEST_F(PcscBackendTest, PsamSlotsOnTheirReaders) {
@@ -298,24 +511,21 @@ TEST_F(PcscBackendTest, PsamSlotsOnTheirReaders) {
   };
   auto b = Backend();
   int32_t h = b->DevOpen(100, 115200);
-  uint8_t atr[255];
-  uint8_t n = 0;
-  ASSERT_EQ(b->SamReset(h, 0, 16, atr, &n), status::kOk);
-  EXPECT_EQ(Bytes(atr, atr + n), kSamAtr);
-  uint8_t response[300];
-  uint16_t length = 0;
-  const Bytes challenge = Hex("00 84 00 00 00");
-  ASSERT_EQ(b->SamTransceive(h, 0, challenge.data(), 5, response, &length), status::kOk);
-  EXPECT_EQ(Bytes(response, response + length), Hex("01 02 03 04 05 06 07 08 90 00"));
+  Bytes atr, answer;
+  ASSERT_EQ(ResetModule(*b, h, &atr), status::kOk);
+  EXPECT_EQ(atr, kSamAtr);
+  ASSERT_EQ(Module(*b, h, Hex("00 84 00 00 00"), &answer), status::kOk);
+  EXPECT_EQ(answer, Hex("01 02 03 04 05 06 07 08 90 00"));
   // 61 xx is the driver's to fetch.
-  const Bytes select = Hex("00 A4 00 00 02 3F 00");
-  ASSERT_EQ(b->SamTransceive(h, 0, select.data(), 7, response, &length), status::kOk);
-  EXPECT_EQ(Bytes(response, response + length), Hex("61 10"));
+  ASSERT_EQ(Module(*b, h, Hex("00 A4 00 00 02 3F 00"), &answer), status::kOk);
+  EXPECT_EQ(answer, Hex("61 10"));
   // Slot 1 has no reader; slot 4 does not exist.
-  EXPECT_EQ(b->SamReset(h, 1, 16, atr, &n), status::kNoDevice);
-  EXPECT_EQ(b->SamReset(h, 4, 16, atr, &n), status::kBadArgument);
+  uint8_t a[255];
+  uint8_t n = 0;
+  EXPECT_EQ(b->SamReset(h, 1, 16, a, &n), status::kNoDevice);
+  EXPECT_EQ(b->SamReset(h, 4, 16, a, &n), status::kBadArgument);
   EXPECT_EQ(b->SamRelease(h, 0), status::kOk);
-  EXPECT_EQ(fake_.CallsStartingWith("Disconnect 2").size(), 1u) << "a released module is powered off";
+  EXPECT_EQ(fake_.Count("Disconnect 2"), 1u) << "a released module is powered off";
   b->DevClose(h);
 }
 

@@ -2,14 +2,16 @@
 // device stand-in (pcsc backend) -> pcscd -> the virtual readers of vpcd ->
 // vpcd_bridge -> the simulated reader of a sample profile. Every sample reads
 // exactly as it does with the simulator in process, and the faults of a real
-// reader (card taken away, a card that never answers, no daemon) give clean
-// results. Run by with-pcscd.sh, which starts pcscd in private namespaces.
+// reader (card taken away, a card or PSAM that stops answering, the daemon
+// restarted) give clean results. Run by with-pcscd.sh, which starts pcscd in
+// private namespaces.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -31,6 +33,8 @@ using GetErrMessageFn = int32_t(CARD_CALL*)(int32_t, char*);
 using bridge::kCardReader;
 using bridge::kPsamReader;
 using bridge::WaitUntilReadersHold;
+
+constexpr int kBoundMs = 800;  // pcsc_timeout_ms
 
 std::string Sample(const std::string& name) { return (testsupport::ProgramDirectory() / "profiles" / name).string(); }
 
@@ -62,7 +66,8 @@ class PcscdRead : public ::testing::Test {
   void SetUp() override {
     scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=" + testsupport::LibraryFileName("readerdrv") +
                                                  "\n[device_config]\npcsc_reader=" + kCardReader +
-                                                 "\npcsc_slot0=" + kPsamReader + "\npcsc_timeout_ms=800\n");
+                                                 "\npcsc_slot0=" + kPsamReader + "\npcsc_timeout_ms=" +
+                                                 std::to_string(kBoundMs) + "\n");
     card_ = std::make_unique<testsupport::LoadedLibrary>(testsupport::LibraryFileName("cardapp"));
     ASSERT_TRUE(card_->loaded());
     readCardInfo_ = card_->Get<ReadCardInfoFn>("CardReadCardInfo");
@@ -162,17 +167,66 @@ TEST_F(PcscdRead, CardTakenAwayMidReadThenBack) {
   }
 }
 
-// A card that stops answering: the read ends within the configured bound
-// with a failure, instead of waiting for ever.
-TEST_F(PcscdRead, CardThatNeverAnswersEndsTheReadInBoundedTime) {
-  Bridge bridge(Sample("city-card-protected.json"), {"--mute-card-after", "2"});
+// A card or PSAM that stops answering in the middle of a read: the read
+// gives the communication error of that path within the configured bound,
+// and so does the next read at once while it stays mute. A card that does
+// not answer even the reader's request for its UID, at its activation, is
+// not found.
+TEST_F(PcscdRead, CardOrPsamThatStopsAnsweringGivesItsPathsCommunicationError) {
+  const auto bound = std::chrono::milliseconds(kBoundMs);
+  struct Case {
+    const char* mute;
+    int commands;
+    int32_t result;
+  } cases[] = {
+      {"--mute-card-after", 0, -200006},  // the UID request at the activation
+      {"--mute-card-after", 1, -200014},  // the city-card selection: the social-security path finds it mute
+      {"--mute-card-after", 2, -200014},  // file 0015
+      {"--mute-psam-after", 0, -200026},  // the PSAM's selection
+      {"--mute-psam-after", 1, -200026},  // its 80 1A
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mute) + " " + std::to_string(c.commands));
+    {
+      Bridge bridge(Sample("city-card-protected.json"), {c.mute, std::to_string(c.commands)});
+      ASSERT_TRUE(WaitUntilReadersHold(true, true));
+      std::string line;
+      auto start = Clock::now();
+      EXPECT_EQ(Read(&line), c.result);
+      auto took = Clock::now() - start;
+      EXPECT_GE(took, bound);
+      EXPECT_LT(took, bound + std::chrono::milliseconds(700));
+      start = Clock::now();
+      EXPECT_EQ(Read(&line), c.result);
+      EXPECT_LT(Clock::now() - start, bound) << "the second read did not wait for the bound";
+    }
+    ASSERT_TRUE(WaitUntilReadersHold(false, false));
+  }
+}
+
+// pcscd stopped and started again between two reads: the first read after
+// the restart succeeds; a read while it is stopped fails as without a daemon.
+TEST_F(PcscdRead, PcscdRestartedBetweenReadsCostsNoRead) {
+  const char* control = std::getenv("CARD_PCSCD_CONTROL");
+  ASSERT_NE(control, nullptr) << "run by with-pcscd.sh";
+  auto daemon = [&](const char* what) { return std::system((std::string(control) + " " + what).c_str()); };
+  std::string expected;
+  ASSERT_EQ(Read(&expected, Sample("city-card-protected.json")), 0);
+  Bridge bridge(Sample("city-card-protected.json"));
   ASSERT_TRUE(WaitUntilReadersHold(true, true));
   std::string line;
-  auto start = Clock::now();
-  int32_t result = Read(&line);
-  EXPECT_LT(result, 0);
-  EXPECT_FALSE(Message(result).empty());
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  ASSERT_EQ(Read(&line), 0);
+  ASSERT_EQ(daemon("stop"), 0);
+  ASSERT_EQ(daemon("start"), 0);
+  ASSERT_TRUE(WaitUntilReadersHold(true, true)) << "the bridge is back on the new daemon's readers";
+  EXPECT_EQ(Read(&line), 0);
+  EXPECT_EQ(line, expected);
+  ASSERT_EQ(daemon("stop"), 0);
+  EXPECT_EQ(Read(&line), -200001);
+  ASSERT_EQ(daemon("start"), 0);
+  ASSERT_TRUE(WaitUntilReadersHold(true, true));
+  EXPECT_EQ(Read(&line), 0);
+  EXPECT_EQ(line, expected);
 }
 
 TEST_F(PcscdRead, NoReaderFailsAsTheRealOpen) {

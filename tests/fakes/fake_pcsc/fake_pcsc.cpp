@@ -17,11 +17,14 @@ std::string Hex(const uint8_t* bytes, size_t n) {
   return text;
 }
 
+constexpr Context kContextBase = 0x100;
+
 }  // namespace
 
-void FakePcsc::Hang() {
+void FakePcsc::Hang(const std::string& reader) {
   std::lock_guard<std::mutex> lock(hangLock_);
   hanging_ = true;
+  hangingReader_ = reader;
 }
 
 void FakePcsc::Release() {
@@ -32,36 +35,90 @@ void FakePcsc::Release() {
   hangChanged_.notify_all();
 }
 
+void FakePcsc::RestartService() {
+  std::lock_guard<std::mutex> lock(recordLock_);
+  ++generation_;
+  openContexts_ = 0;
+  connected = 0;
+}
+
+void FakePcsc::Record(const std::string& call) {
+  std::lock_guard<std::mutex> lock(recordLock_);
+  calls.push_back(call);
+}
+
 std::vector<std::string> FakePcsc::CallsStartingWith(const std::string& prefix) const {
+  std::lock_guard<std::mutex> lock(recordLock_);
   std::vector<std::string> found;
   for (const std::string& c : calls)
     if (c.compare(0, prefix.size(), prefix) == 0) found.push_back(c);
   return found;
 }
 
+int FakePcsc::OpenContexts() const {
+  std::lock_guard<std::mutex> lock(recordLock_);
+  return openContexts_;
+}
+
+Result FakePcsc::KnownContext(Context context) const {
+  if (!serviceRunning) return kNoService;
+  std::lock_guard<std::mutex> lock(recordLock_);
+  return context == kContextBase + generation_ ? kSuccess : kNoService;
+}
+
+Result FakePcsc::KnownCard(Card card) const {
+  if (!serviceRunning) return kNoService;
+  std::lock_guard<std::mutex> lock(recordLock_);
+  if (card == 0 || card > connections_.size()) return kInvalidHandle;
+  return connections_[card - 1].generation == generation_ ? kSuccess : kNoService;
+}
+
 FakeReader* FakePcsc::ReaderOf(Card card) {
-  if (card == 0 || card > cardReaders_.size()) return nullptr;
+  std::string name;
+  {
+    std::lock_guard<std::mutex> lock(recordLock_);
+    if (card == 0 || card > connections_.size()) return nullptr;
+    name = connections_[card - 1].reader;
+  }
   for (FakeReader& r : readers)
-    if (r.name == cardReaders_[card - 1]) return &r;
+    if (r.name == name) return &r;
   return nullptr;
 }
 
-Result FakePcsc::EstablishContext(Context* context) {
-  calls.push_back("EstablishContext");
-  if (!serviceRunning) return kNoService;
-  ++openContexts_;
-  *context = 0x100;
+Result FakePcsc::CardOf(Card card, FakeReader** reader) {
+  *reader = ReaderOf(card);
+  if (*reader == nullptr) return kReaderUnavailable;
+  int insertion = 0;
+  {
+    std::lock_guard<std::mutex> lock(recordLock_);
+    insertion = connections_[card - 1].insertion;
+  }
+  if (!(*reader)->cardPresent || (*reader)->insertion != insertion) return kRemovedCard;
   return kSuccess;
 }
 
-Result FakePcsc::ReleaseContext(Context) {
-  calls.push_back("ReleaseContext");
+Result FakePcsc::EstablishContext(Context* context) {
+  Record("EstablishContext");
+  if (!serviceRunning) return kNoService;
+  std::lock_guard<std::mutex> lock(recordLock_);
+  ++openContexts_;
+  *context = kContextBase + generation_;
+  return kSuccess;
+}
+
+Result FakePcsc::ReleaseContext(Context context) {
+  Record("ReleaseContext");
+  Result r = KnownContext(context);
+  if (r != kSuccess) return r;
+  std::lock_guard<std::mutex> lock(recordLock_);
   --openContexts_;
   return kSuccess;
 }
 
-Result FakePcsc::ListReaders(Context, char* names, uint32_t* length) {
-  if (!serviceRunning) return kNoService;
+Result FakePcsc::ListReaders(Context context, char* names, uint32_t* length) {
+  Record("ListReaders");
+  Result known = KnownContext(context);
+  if (known != kSuccess) return known;
   if (readers.empty()) return kNoReadersAvailable;
   std::string list;
   for (const FakeReader& r : readers) list += r.name + '\0';
@@ -72,7 +129,9 @@ Result FakePcsc::ListReaders(Context, char* names, uint32_t* length) {
   return kSuccess;
 }
 
-Result FakePcsc::GetStatusChange(Context, uint32_t, ReaderState* states, uint32_t count) {
+Result FakePcsc::GetStatusChange(Context context, uint32_t, ReaderState* states, uint32_t count) {
+  Result known = KnownContext(context);
+  if (known != kSuccess) return known;
   for (uint32_t i = 0; i < count; ++i) {
     states[i].eventState = kStateUnknown;
     states[i].atrLength = 0;
@@ -88,13 +147,17 @@ Result FakePcsc::GetStatusChange(Context, uint32_t, ReaderState* states, uint32_
   return kSuccess;
 }
 
-Result FakePcsc::Connect(Context, const char* reader, uint32_t, uint32_t, Card* card, uint32_t* activeProtocol) {
-  calls.push_back(std::string("Connect ") + reader);
+Result FakePcsc::Connect(Context context, const char* reader, uint32_t, uint32_t, Card* card,
+                         uint32_t* activeProtocol) {
+  Record(std::string("Connect ") + reader);
+  Result known = KnownContext(context);
+  if (known != kSuccess) return known;
   for (FakeReader& r : readers) {
     if (r.name != reader) continue;
     if (!r.cardPresent) return kNoSmartcard;
-    cardReaders_.push_back(r.name);
-    *card = cardReaders_.size();
+    std::lock_guard<std::mutex> lock(recordLock_);
+    connections_.push_back({r.name, generation_, r.insertion});
+    *card = connections_.size();
     *activeProtocol = r.protocol;
     ++connected;
     return kSuccess;
@@ -103,24 +166,31 @@ Result FakePcsc::Connect(Context, const char* reader, uint32_t, uint32_t, Card* 
 }
 
 Result FakePcsc::Reconnect(Card card, uint32_t, uint32_t, uint32_t initialization, uint32_t* activeProtocol) {
-  calls.push_back("Reconnect " + std::to_string(initialization));
-  FakeReader* r = ReaderOf(card);
-  if (r == nullptr) return kReaderUnavailable;
-  if (!r->cardPresent) return kRemovedCard;
+  Record("Reconnect " + std::to_string(initialization));
+  Result known = KnownCard(card);
+  if (known != kSuccess) return known;
+  FakeReader* r = nullptr;
+  Result present = CardOf(card, &r);
+  if (present != kSuccess) return present;
   *activeProtocol = r->protocol;
   return kSuccess;
 }
 
-Result FakePcsc::Disconnect(Card, uint32_t disposition) {
-  calls.push_back("Disconnect " + std::to_string(disposition));
+Result FakePcsc::Disconnect(Card card, uint32_t disposition) {
+  Record("Disconnect " + std::to_string(disposition));
+  Result known = KnownCard(card);
+  if (known != kSuccess) return known;
+  std::lock_guard<std::mutex> lock(recordLock_);
   --connected;
   return kSuccess;
 }
 
 Result FakePcsc::Status(Card card, uint32_t* state, uint32_t* protocol, uint8_t* atr, uint32_t* atrLength) {
-  FakeReader* r = ReaderOf(card);
-  if (r == nullptr) return kReaderUnavailable;
-  if (!r->cardPresent) return kRemovedCard;
+  Result known = KnownCard(card);
+  if (known != kSuccess) return known;
+  FakeReader* r = nullptr;
+  Result present = CardOf(card, &r);
+  if (present != kSuccess) return present;
   *state = kStatePresent;
   *protocol = r->protocol;
   uint32_t n = static_cast<uint32_t>(r->atr.size());
@@ -133,11 +203,13 @@ Result FakePcsc::Status(Card card, uint32_t* state, uint32_t* protocol, uint8_t*
 Result FakePcsc::Transmit(Card card, uint32_t, const uint8_t* command, uint32_t commandLength, uint8_t* response,
                           uint32_t* responseLength) {
   FakeReader* r = ReaderOf(card);
-  calls.push_back("Transmit " + (r ? r->name : std::string("?")) + " " + Hex(command, commandLength));
+  Record("Transmit " + (r ? r->name : std::string("?")) + " " + Hex(command, commandLength));
   {
     std::unique_lock<std::mutex> lock(hangLock_);
-    hangChanged_.wait(lock, [&] { return !hanging_; });
+    hangChanged_.wait(lock, [&] { return !hanging_ || (!hangingReader_.empty() && (!r || r->name != hangingReader_)); });
   }
+  Result known = KnownCard(card);
+  if (known != kSuccess) return known;
   Bytes answer;
   if (!nextTransmits.empty()) {
     Scripted s = nextTransmits.front();
@@ -145,8 +217,8 @@ Result FakePcsc::Transmit(Card card, uint32_t, const uint8_t* command, uint32_t 
     if (s.result != kSuccess) return s.result;
     answer = s.answer;
   } else {
-    if (r == nullptr) return kReaderUnavailable;
-    if (!r->cardPresent) return kRemovedCard;
+    Result present = CardOf(card, &r);
+    if (present != kSuccess) return present;
     answer = r->card ? r->card(Bytes(command, command + commandLength)) : Bytes{0x6D, 0x00};
   }
   if (answer.size() > *responseLength) return kInsufficientBuffer;

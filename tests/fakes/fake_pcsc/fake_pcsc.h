@@ -1,8 +1,9 @@
 // A scripted PC/SC for the pcsc backend's tests: readers that come and go,
 // cards that answer through a test's function, and faults on demand (the
-// service not running, a result scripted for the next calls, an empty
-// answer, a transmit that does not return until the test lets it). Every
-// call is recorded.
+// service stopped or restarted, a result scripted for the next calls, an
+// empty answer, a transmit that does not return until the test lets it).
+// Every call is recorded. The backend may call it from a thread of its own:
+// the record is guarded, and the script is changed only between calls.
 #pragma once
 
 #include <condition_variable>
@@ -25,6 +26,9 @@ struct FakeReader {
   bool cardPresent = true;
   Bytes atr;
   uint32_t protocol = kProtocolT1;
+  // Raised when the card is taken out and put back: connections made to it
+  // before answer that it was removed.
+  int insertion = 0;
   // The card's answer to a command, status word last.
   std::function<Bytes(const Bytes&)> card;
 };
@@ -41,14 +45,22 @@ class FakePcsc final : public Functions {
     Bytes answer;
   };
   std::deque<Scripted> nextTransmits;
-  // While set, Transmit waits until the test clears it with Release().
-  void Hang();
+  // While set, a Transmit to reader (any reader when empty) waits until the
+  // test lets it go with Release().
+  void Hang(const std::string& reader = "");
   void Release();
+  // The service starts again: every context and connection made before is
+  // unknown to it, and calls on them answer as pcsc-lite does (no service).
+  void RestartService();
 
   // ---- the record ----
-  std::vector<std::string> calls;   // "Connect <reader>", "Transmit <reader> <hex>", "Disconnect <disposition>"...
-  int connected = 0;                // connections open now
+  // "EstablishContext", "ListReaders", "Connect <reader>", "Reconnect <disposition>",
+  // "Disconnect <disposition>", "Transmit <reader> <hex>", "ReleaseContext"
+  std::vector<std::string> calls;
+  int connected = 0;  // connections open now
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
+  size_t Count(const std::string& prefix) const { return CallsStartingWith(prefix).size(); }
+  int OpenContexts() const;
 
   // ---- Functions ----
   Result EstablishContext(Context* context) override;
@@ -65,12 +77,27 @@ class FakePcsc final : public Functions {
                   uint32_t* responseLength) override;
 
  private:
+  struct Connection {
+    std::string reader;
+    uint32_t generation;
+    int insertion;
+  };
+  void Record(const std::string& call);
+  // The service's answer to a call on context or card: kSuccess when it knows them.
+  Result KnownContext(Context context) const;
+  Result KnownCard(Card card) const;
   FakeReader* ReaderOf(Card card);
-  std::vector<std::string> cardReaders_;  // card handle - 1 -> reader name
+  // kRemovedCard when the card of that connection is no longer there.
+  Result CardOf(Card card, FakeReader** reader);
+
+  mutable std::mutex recordLock_;
+  std::vector<Connection> connections_;  // card handle - 1
+  uint32_t generation_ = 1;              // of the running service; contexts carry it
+  int openContexts_ = 0;
   std::mutex hangLock_;
   std::condition_variable hangChanged_;
   bool hanging_ = false;
-  int openContexts_ = 0;
+  std::string hangingReader_;
 };
 
 }  // namespace fakepcsc

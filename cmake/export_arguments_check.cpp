@@ -18,7 +18,7 @@ constexpr int CountOf(Result (CARD_CALL *)(Arguments...)) {
   static_assert(CountOf(&name) == (count), #name " is not declared with " #count " arguments");
 #define CARD_EXPORT_ALIAS(library, name, target) \
   static_assert(CountOf(&name) == CountOf(&target), #name " is not declared as " #target " is");
-#include "argument_counts.h"
+#include "export_arguments.h"
 #undef CARD_EXPORT_ARGUMENTS
 #undef CARD_EXPORT_ALIAS
 

@@ -7,9 +7,9 @@
 
 namespace bench {
 
-class DeviceOperations {
+class ReplayDevice {
  public:
-  virtual ~DeviceOperations() = default;
+  virtual ~ReplayDevice() = default;
   virtual int32_t Open(int32_t port, int32_t baud) = 0;
   virtual int32_t Close(int32_t handle) = 0;
   virtual int32_t Activate(int32_t handle, uint8_t* serial, uint8_t* answer, uint8_t* answerLength) = 0;

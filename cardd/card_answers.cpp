@@ -1,8 +1,9 @@
-#include "card_endpoints.h"
+#include "card_answers.h"
 
 #include <nlohmann/json.hpp>
 
 #include "answer_names.h"
+#include "cardapp.h"
 #include "holder_line.h"
 #include "text.h"
 
@@ -12,18 +13,17 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace answer = common::answer;
 
+// The area CardGetErrMessage writes into: larger than the longest message it
+// promises, as the read area is.
+constexpr size_t kMessageAreaSize = 256;
+static_assert(kMessageAreaSize > CARD_MESSAGE_SIZE);
+
 std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 Reply Answer(const Json& json, std::optional<int32_t> code) {
   Reply reply;
   reply.json = Dump(json);
   reply.cardCode = code;
-  return reply;
-}
-
-Reply Busy() {
-  Reply reply = ErrorReply(503, "busy", "the card reader is busy with another request; try again");
-  reply.retryLater = true;
   return reply;
 }
 
@@ -52,51 +52,40 @@ Reply ErrorReply(int status, std::string_view word, std::string_view message) {
   return reply;
 }
 
-Reply CardEndpoints::Failure(int32_t code) const {
+Reply BusyReply(std::string_view why) {
+  Reply reply = ErrorReply(503, "busy", why);
+  reply.retryLater = true;
+  return reply;
+}
+
+Reply CardAnswers::Failure(int32_t code) const {
   Reply reply = Message(code);
   reply.cardCode = code;
   return reply;
 }
 
-Reply CardEndpoints::ReadCard() {
-  char line[kHolderLineSize] = {};
-  int32_t code = 0;
-  {
-    std::unique_lock<std::timed_mutex> lock(gate_, busyWait_);
-    if (!lock.owns_lock()) return Busy();
-    code = calls_.readCardInfo(line);
-  }
-  line[sizeof line - 1] = '\0';
-  if (code != 0) return Failure(code);
-
+Reply CardAnswers::Card(const CardOutcome& outcome) const {
+  if (outcome.code != 0) return Failure(outcome.code);
   common::HolderFields fields;
-  if (!common::SplitHolderLine(line, &fields)) return BadHolderLine(code);
-  Json json = {{answer::kCode, code}};
+  if (!common::SplitHolderLine(outcome.Text(), &fields)) return BadHolderLine(outcome.code);
+  Json json = {{answer::kCode, outcome.code}};
   for (size_t i = 0; i < common::kHolderFieldCount; ++i) {
     std::string utf8;
-    if (!plat::GbkToUtf8(fields[i], &utf8)) return BadCardText(code);
+    if (!plat::GbkToUtf8(fields[i], &utf8)) return BadCardText(outcome.code);
     json[common::kHolderFields[i].name] = utf8;
   }
-  return Answer(json, code);
+  return Answer(json, outcome.code);
 }
 
-Reply CardEndpoints::ReadQrCode(int32_t scanParam) {
-  char text[kQrTextSize] = {};
-  int32_t code = 0;
-  {
-    std::unique_lock<std::timed_mutex> lock(gate_, busyWait_);
-    if (!lock.owns_lock()) return Busy();
-    code = calls_.getQrInfo(scanParam, text);
-  }
-  text[sizeof text - 1] = '\0';
-  if (code != 0) return Failure(code);
+Reply CardAnswers::QrCode(const CardOutcome& outcome) const {
+  if (outcome.code != 0) return Failure(outcome.code);
   std::string utf8;
-  if (!plat::GbkToUtf8(text, &utf8)) return BadCardText(code);
-  return Answer(Json{{answer::kCode, code}, {answer::kQrText, utf8}}, code);
+  if (!plat::GbkToUtf8(outcome.Text(), &utf8)) return BadCardText(outcome.code);
+  return Answer(Json{{answer::kCode, outcome.code}, {answer::kQrText, utf8}}, outcome.code);
 }
 
-Reply CardEndpoints::Message(int32_t code) const {
-  char message[kMessageSize] = {};
+Reply CardAnswers::Message(int32_t code) const {
+  char message[kMessageAreaSize] = {};
   calls_.getErrMessage(code, message);
   message[sizeof message - 1] = '\0';
   std::string utf8;
@@ -104,6 +93,6 @@ Reply CardEndpoints::Message(int32_t code) const {
   return Answer(Json{{answer::kCode, code}, {answer::kMessage, utf8}}, std::nullopt);
 }
 
-Reply CardEndpoints::Health() const { return Answer(Json{{"status", "ok"}, {"version", CARDD_VERSION}}, std::nullopt); }
+Reply CardAnswers::Health() const { return Answer(Json{{"status", "ok"}, {"version", CARDD_VERSION}}, std::nullopt); }
 
 }  // namespace cardd

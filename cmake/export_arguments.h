@@ -2,8 +2,8 @@
 // row each; an alias names the function whose arguments it shares. Read by
 // the check of the i686 binaries (each return of a __stdcall function pops 4
 // bytes per argument, cmake/check_exports.cmake) and by the making of the
-// import libraries (packaging/ImportLibraries.cmake); compared with the
-// declarations in the headers at compile time (argument_counts_check.cpp).
+// import libraries (card_import_library in CardHelpers.cmake); compared with
+// the declarations in the headers at compile time (export_arguments_check.cpp).
 // Included with CARD_EXPORT_ARGUMENTS and CARD_EXPORT_ALIAS defined.
 
 // cardapp.dll

@@ -1,0 +1,115 @@
+// The one thread that calls the card library. The library serialises its
+// calls anyway, so the HTTP threads hand the card calls over to this thread
+// and never wait for the card themselves: a slow card holds up only the
+// requests that need it.
+//
+// Calls wait their turn in a bounded queue, first come first served. While
+// a waiting read or an event stream watches the reader and no call is
+// queued, the worker reads the card every common::kCardWatchInterval (the
+// pause between the end of one read and the start of the next); queued calls
+// always go first, and while nobody watches, nothing is read.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "card_calls.h"
+#include "card_watch.h"
+
+namespace cardd {
+
+// The area each read writes its text into: larger than the longest text the
+// library promises (CARD_QR_TEXT_SIZE, CARD_HOLDER_INFO_SIZE), so that a
+// library that wrote more would still leave a terminated text here.
+constexpr size_t kReadAreaSize = 2048;
+static_assert(kReadAreaSize > CARD_QR_TEXT_SIZE && kReadAreaSize > CARD_HOLDER_INFO_SIZE);
+
+enum class CardCall { kReadCard, kReadQrCode };
+
+// What one call of the card library gave: its result code and text (the
+// holder line or the QR code, GBK).
+struct CardOutcome {
+  CardCall call = CardCall::kReadCard;
+  int32_t code = 0;
+  std::array<char, kReadAreaSize> text{};
+
+  std::string_view Text() const;
+};
+
+class CardWorker {
+ public:
+  struct Limits {
+    size_t queued = 16;  // calls waiting for their turn
+    size_t waits = 16;   // reads waiting for a card
+    size_t streams = 8;  // event streams
+  };
+  using Outcome = std::shared_ptr<const CardOutcome>;
+  // Runs on the worker's thread: it must only hand the outcome on.
+  using Delivery = std::function<void(const Outcome&)>;
+
+  CardWorker(const common::CardCalls& calls, const Limits& limits,
+             std::chrono::milliseconds watchInterval = common::kCardWatchInterval);
+  ~CardWorker();
+  CardWorker(const CardWorker&) = delete;
+  CardWorker& operator=(const CardWorker&) = delete;
+
+  struct Ticket;
+  // Queues a call; done runs once it has been made. Null when the queue is full.
+  std::shared_ptr<Ticket> Submit(CardCall call, int32_t scanParam, Delivery done);
+  // True when the call had not started: it never will, and done never runs.
+  bool Withdraw(const std::shared_ptr<Ticket>& ticket);
+
+  enum class WatchKind { kWait, kStream };
+  // Every card read from now on (the watch's own and the queued ones) is
+  // delivered to seen, until the watch is dropped; the first read starts at
+  // once. Null when as many watches of the kind are open as the limits allow.
+  class Watch;
+  std::unique_ptr<Watch> StartWatch(WatchKind kind, Delivery seen);
+
+  // Waits for the running call to end; nothing is delivered after. Drops what
+  // is queued. Called again, does nothing.
+  void Stop();
+
+ private:
+  struct Watcher;
+  Outcome Call(CardCall call, int32_t scanParam);
+  void Run();
+  // Hands a card read to every watcher; called without the lock.
+  void Observe(const Outcome& outcome);
+  void Unwatch(const Watcher* watcher);
+
+  common::CardCalls calls_;
+  Limits limits_;
+  std::chrono::milliseconds watchInterval_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::shared_ptr<Ticket>> queue_;
+  std::vector<std::shared_ptr<Watcher>> watchers_;
+  std::chrono::steady_clock::time_point nextWatchRead_;
+  bool stopping_ = false;
+  std::thread thread_;
+};
+
+class CardWorker::Watch {
+ public:
+  Watch(CardWorker& worker, std::shared_ptr<Watcher> watcher) : worker_(worker), watcher_(std::move(watcher)) {}
+  ~Watch() { worker_.Unwatch(watcher_.get()); }
+  Watch(const Watch&) = delete;
+  Watch& operator=(const Watch&) = delete;
+
+ private:
+  CardWorker& worker_;
+  std::shared_ptr<Watcher> watcher_;
+};
+
+}  // namespace cardd

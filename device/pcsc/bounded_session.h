@@ -1,0 +1,56 @@
+// A reader session whose steps run on a thread of its own, each given up
+// when it has not come back within the bound (pcsc_timeout_ms). PC/SC cannot
+// cancel a call: a card side that stops answering blocks SCardTransmit, and
+// even another context's SCardConnect to that reader, and SCardCancel does
+// not release it. So the call is made on a thread that can be left to it;
+// the caller's own thread would stay blocked with it. A session given up
+// stays with its thread, which ends it (closes its connections, releases its
+// context) when the stuck call returns; the caller starts another.
+//
+// Handing a step over costs two thread wake-ups, tens of microseconds each on
+// a virtual machine, more on a busy one: more than many steps themselves.
+// So each side watches for its turn for a while, yielding the processor,
+// before it sleeps: while a read goes on, neither thread sleeps between
+// steps, and a step costs the PC/SC call and a few microseconds. Between
+// reads both sleep.
+//
+// With no bound the steps run on the caller's thread and nothing is copied.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <thread>
+
+#include "card_task.h"
+#include "pcsc.h"
+#include "pcsc_settings.h"
+
+namespace device {
+namespace pcsc {
+
+class BoundedSession {
+ public:
+  // The bound is settings.timeoutMs; 0 means none.
+  BoundedSession(Functions& functions, const PcscSettings& settings);
+  ~BoundedSession();
+  BoundedSession(const BoundedSession&) = delete;
+  BoundedSession& operator=(const BoundedSession&) = delete;
+
+  // Carries out request on the session. False when it has not come back
+  // within the bound: the session is then given up, and only Stuck() may be
+  // asked of it.
+  bool Run(const CardRequest& request, CardAnswer* answer);
+  // Given up, and the stuck call has not returned yet.
+  bool Stuck() const;
+
+  // What the caller and the session's thread share, kept alive by both.
+  struct Shared;
+
+ private:
+  uint32_t boundMs_;
+  std::shared_ptr<Shared> shared_;
+  std::thread thread_;
+};
+
+}  // namespace pcsc
+}  // namespace device
