@@ -148,7 +148,9 @@ class Browser {
   // publicPages: "host:port" of each site the browser is to treat as a public
   // web site that the user has let reach this machine's loopback services.
   Browser(const std::string& url, const std::vector<std::string>& publicPages) {
-    const fs::path profile = testsupport::ProgramDirectory().parent_path() / "chromium-profile";
+    // A profile folder of each test's own: CTest runs the tests side by side.
+    const fs::path profile = testsupport::ProgramDirectory().parent_path() /
+                             ("chromium-profile-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(profile);
     fs::create_directories(profile / "Default");
     std::string permissions;
