@@ -69,16 +69,22 @@ progress_line() {
   fi
 }
 
-# build PRESET [TARGET...]: configures and builds one preset, showing the
-# compiler's messages and a progress line at every tenth.
+# build PRESET [-DNAME=VALUE...] [TARGET...]: configures and builds one
+# preset, showing the compiler's messages and a progress line at every tenth.
+# A -D setting goes to the configuration: a preset's own cache variables are
+# applied at every configure, so one set before would be undone here.
 build() {
   local preset=$1
   shift
-  logged "configure-$preset" cmake --preset "$preset" || return
-  local targets=()
-  (($#)) && targets=(--target "$@")
+  local settings=() targets=()
+  for word in "$@"; do
+    if [[ $word == -D* ]]; then settings+=("$word"); else targets+=("$word"); fi
+  done
+  logged "configure-$preset" cmake --preset "$preset" "${settings[@]}" || return
+  local target_words=()
+  ((${#targets[@]})) && target_words=(--target "${targets[@]}")
   set -o pipefail
-  cmake --build --preset "$preset" "${targets[@]}" 2>&1 | condensed "build $preset"
+  cmake --build --preset "$preset" "${target_words[@]}" 2>&1 | condensed "build $preset"
 }
 
 # failed WHAT: ends the run with the status of the command that failed.

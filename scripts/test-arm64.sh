@@ -22,7 +22,7 @@ step_done
 echo "test-arm64: arm64: $arm64"
 if [[ $arm64 == emulated* ]]; then
   step "building linux-arm64 (6 to 9 minutes the first time)"
-  logged configure-linux-arm64 cmake --preset linux-arm64 -DCARD_RUN_TESTS=ON && build linux-arm64 ||
+  build linux-arm64 -DCARD_RUN_TESTS=ON ||
     failed "the build of linux-arm64"
   step_done
   step "testing linux-arm64 under qemu-user (2 to 3 minutes)"
@@ -30,7 +30,7 @@ if [[ $arm64 == emulated* ]]; then
   step_done
 else
   step "building linux-arm64 without its test programs (about 4 minutes the first time)"
-  logged configure-linux-arm64 cmake --preset linux-arm64 -DCARD_RUN_TESTS=OFF && build linux-arm64 ||
+  build linux-arm64 -DCARD_RUN_TESTS=OFF ||
     failed "the build of linux-arm64"
   step_done
   step "testing linux-arm64 (hardening and export tables, read from the binaries)"

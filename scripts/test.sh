@@ -58,7 +58,7 @@ step_done
 echo "test: i686: $i686"
 if [[ $i686 == native* || $i686 == emulated* ]]; then
   step "building the win32 test programs (about 3 minutes the first time)"
-  logged configure-win32-tests cmake --preset win32 -DCARD_RUN_TESTS=ON && build win32 ||
+  build win32 -DCARD_RUN_TESTS=ON ||
     failed "the build of the win32 tests"
   step_done
   step "preparing 32-bit Wine (Debian's packages unpacked into build/cache/; about 1 minute the first time)"
