@@ -10,9 +10,17 @@ using Clock = std::chrono::steady_clock;
 std::string_view CardOutcome::Text() const { return std::string_view(text.data(), strnlen(text.data(), text.size())); }
 
 struct CardWorker::Ticket {
-  CardCall call;
-  int32_t scanParam;
-  Delivery done;
+  // Who hands the outcome on: the caller while it still collects it, done
+  // once it has stopped looking. Whoever moves the state first decides.
+  enum State : int { kCollecting, kDelegated, kReady };
+
+  Ticket(CardCall c, int32_t s, Delivery d) : call(c), scanParam(s), done(std::move(d)) {}
+
+  const CardCall call;
+  const int32_t scanParam;
+  const Delivery done;
+  std::atomic<int> state{kCollecting};
+  Outcome outcome;  // written before state becomes kReady
 };
 
 struct CardWorker::Watcher {
@@ -34,18 +42,38 @@ void CardWorker::Stop() {
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> lock(mutex_);
   queue_.clear();
+  queued_ = 0;
   watchers_.clear();
 }
 
 std::shared_ptr<CardWorker::Ticket> CardWorker::Submit(CardCall call, int32_t scanParam, Delivery done) {
-  auto ticket = std::make_shared<Ticket>(Ticket{call, scanParam, std::move(done)});
+  auto ticket = std::make_shared<Ticket>(call, scanParam, std::move(done));
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_ || queue_.size() >= limits_.queued) return nullptr;
     queue_.push_back(ticket);
+    queued_ = queue_.size();
   }
   wake_.notify_one();
   return ticket;
+}
+
+CardWorker::Outcome CardWorker::Collect(const std::shared_ptr<Ticket>& ticket, std::chrono::microseconds look) {
+  const auto until = Clock::now() + look;
+  while (ticket->state.load(std::memory_order_acquire) == Ticket::kCollecting && Clock::now() < until) {
+    std::this_thread::yield();
+  }
+  int expected = Ticket::kCollecting;
+  if (ticket->state.compare_exchange_strong(expected, Ticket::kDelegated, std::memory_order_acq_rel)) return nullptr;
+  return ticket->outcome;
+}
+
+void CardWorker::Hand(Ticket& ticket, const Outcome& outcome) {
+  ticket.outcome = outcome;
+  int expected = Ticket::kCollecting;
+  if (ticket.state.compare_exchange_strong(expected, Ticket::kReady, std::memory_order_acq_rel)) return;
+  ticket.outcome.reset();
+  ticket.done(outcome);
 }
 
 bool CardWorker::Withdraw(const std::shared_ptr<Ticket>& ticket) {
@@ -53,6 +81,7 @@ bool CardWorker::Withdraw(const std::shared_ptr<Ticket>& ticket) {
   const auto queued = std::find(queue_.begin(), queue_.end(), ticket);
   if (queued == queue_.end()) return false;
   queue_.erase(queued);
+  queued_ = queue_.size();
   return true;
 }
 
@@ -97,16 +126,23 @@ void CardWorker::Observe(const Outcome& outcome) {
   for (const auto& watcher : watchers) watcher->seen(outcome);
 }
 
+void CardWorker::LookForWork() const {
+  const auto until = Clock::now() + kIdleLook;
+  while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < until) std::this_thread::yield();
+}
+
 void CardWorker::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
     if (!queue_.empty()) {
       const std::shared_ptr<Ticket> ticket = queue_.front();
       queue_.pop_front();
+      queued_ = queue_.size();
       lock.unlock();
       const Outcome outcome = Call(ticket->call, ticket->scanParam);
-      ticket->done(outcome);
+      Hand(*ticket, outcome);
       if (ticket->call == CardCall::kReadCard) Observe(outcome);
+      LookForWork();
       lock.lock();
     } else if (watchers_.empty()) {
       wake_.wait(lock);

@@ -8,9 +8,15 @@
 // queued, the worker reads the card every common::kCardWatchInterval (the
 // pause between the end of one read and the start of the next); queued calls
 // always go first, and while nobody watches, nothing is read.
+//
+// A card read takes microseconds, a thread's wake-up tens of them. So the
+// worker looks out for the next call for kIdleLook after each call before it
+// sleeps, and the caller may look out for its outcome for a bounded moment
+// (Collect) instead of having it handed over to its thread.
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -48,6 +54,13 @@ struct CardOutcome {
 
 class CardWorker {
  public:
+  // How long the worker looks out for the next call after one, and how long
+  // the HTTP threads may look out for an outcome: a fast read is then
+  // answered with no thread woken, while a slow card holds a thread up no
+  // longer than kCallerLook per call.
+  static constexpr std::chrono::microseconds kIdleLook{1000};
+  static constexpr std::chrono::microseconds kCallerLook{200};
+
   struct Limits {
     size_t queued = 16;  // calls waiting for their turn
     size_t waits = 16;   // reads waiting for a card
@@ -64,8 +77,13 @@ class CardWorker {
   CardWorker& operator=(const CardWorker&) = delete;
 
   struct Ticket;
-  // Queues a call; done runs once it has been made. Null when the queue is full.
+  // Queues a call; done runs once it has been made, unless the outcome was
+  // collected. Null when the queue is full.
   std::shared_ptr<Ticket> Submit(CardCall call, int32_t scanParam, Delivery done);
+  // Looks out for the call's outcome for at most `look`, giving up the CPU
+  // meanwhile. The outcome if it came in that time (done never runs), else
+  // null (done runs once it comes). Called once per ticket.
+  Outcome Collect(const std::shared_ptr<Ticket>& ticket, std::chrono::microseconds look);
   // True when the call had not started: it never will, and done never runs.
   bool Withdraw(const std::shared_ptr<Ticket>& ticket);
 
@@ -83,6 +101,10 @@ class CardWorker {
  private:
   struct Watcher;
   Outcome Call(CardCall call, int32_t scanParam);
+  // Hands the outcome to the caller who collects it, else to done.
+  static void Hand(Ticket& ticket, const Outcome& outcome);
+  // After a call: looks out for the next for a moment before sleeping.
+  void LookForWork() const;
   void Run();
   // Hands a card read to every watcher; called without the lock.
   void Observe(const Outcome& outcome);
@@ -94,6 +116,7 @@ class CardWorker {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Ticket>> queue_;
+  std::atomic<size_t> queued_{0};  // queue_.size(), read without the lock
   std::vector<std::shared_ptr<Watcher>> watchers_;
   std::chrono::steady_clock::time_point nextWatchRead_;
   bool stopping_ = false;

@@ -1,5 +1,6 @@
 #include "http_server.h"
 
+#include <algorithm>
 #include <csignal>
 #include <future>
 #include <thread>
@@ -23,11 +24,26 @@ constexpr bool kReuseAddress = CARDD_REUSE_ADDRESS;
 }  // namespace
 
 struct HttpServer::Impl {
+  // An event loop and its thread. A loop with no connection yet waits for
+  // one rather than ending.
+  struct Loop {
+    asio::io_context io{1};
+    asio::executor_work_guard<asio::io_context::executor_type> idle = asio::make_work_guard(io);
+  };
+  static std::vector<std::unique_ptr<Loop>> MakeLoops(int count) {
+    std::vector<std::unique_ptr<Loop>> loops;
+    for (int i = 0; i < std::max(count, 1); ++i) loops.push_back(std::make_unique<Loop>());
+    return loops;
+  }
+
   Impl(RequestHandler& handler, CardWorker& worker, RequestLog& log, const HttpLimits& limits)
       : context{handler, worker, log, limits} {}
 
+  // Each connection stays on the loop it was accepted for.
+  asio::io_context& NextLoop() { return loops[nextLoop++ % loops.size()]->io; }
+
   void Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](boost::system::error_code ec, tcp::socket socket) {
+    acceptor.async_accept(NextLoop(), [this](boost::system::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
       if (!ec) {
         const HttpLimits& limits = context.limits;
@@ -49,10 +65,13 @@ struct HttpServer::Impl {
   ServerContext context;
   uint16_t port = 0;
   std::vector<std::thread> threads;
+  // Each loop serves its share of the connections, so that a connection's
+  // events never pass from one thread to another.
   // Destroyed before the members above: pending handlers hold sessions that use them.
-  asio::io_context io;
-  tcp::acceptor acceptor{io};
-  asio::signal_set signals{io};
+  std::vector<std::unique_ptr<Loop>> loops = MakeLoops(context.limits.threads);
+  size_t nextLoop = 0;  // used by the accepting loop alone
+  tcp::acceptor acceptor{loops.front()->io};
+  asio::signal_set signals{loops.front()->io};
 };
 
 HttpServer::HttpServer(RequestHandler& handler, CardWorker& worker, RequestLog& log, const HttpLimits& limits)
@@ -77,7 +96,7 @@ bool HttpServer::Start(uint16_t port, std::string* error) {
   impl_->port = impl_->acceptor.local_endpoint().port();
   impl_->context.handler.SetPort(impl_->port);
   impl_->Accept();
-  for (int i = 0; i < impl_->context.limits.threads; ++i) impl_->threads.emplace_back([this] { impl_->io.run(); });
+  for (auto& loop : impl_->loops) impl_->threads.emplace_back([&loop] { loop->io.run(); });
   return true;
 }
 
@@ -93,12 +112,12 @@ void HttpServer::WaitForStopSignal() {
 
 void HttpServer::Stop() {
   if (impl_->threads.empty()) return;
-  asio::post(impl_->io, [this] {
+  asio::post(impl_->loops.front()->io, [this] {
     boost::system::error_code ignored;
     impl_->acceptor.close(ignored);
   });
   impl_->context.worker.Stop();
-  impl_->io.stop();
+  for (auto& loop : impl_->loops) loop->io.stop();
   for (auto& thread : impl_->threads) thread.join();
   impl_->threads.clear();
 }

@@ -1,6 +1,8 @@
 // The HTTP/1.1 listener on 127.0.0.1: accepts connections within a bound and
-// serves each on a few threads (http_session.h). No thread ever waits for the
-// card: that is the card worker's alone.
+// shares them out among a few threads, each running an event loop of its own
+// (http_session.h). No thread waits for the card: that is the card worker's
+// alone (a thread looks out for a fast read's outcome for a bounded moment,
+// CardWorker::kCallerLook).
 #pragma once
 
 #include <chrono>

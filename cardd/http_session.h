@@ -2,7 +2,8 @@
 // read within the bounds of size, header count and time, the request handler
 // decides, and the answer is written. A request that needs the card holds no
 // thread while it waits: the card worker's outcome, the request's time bound
-// and the client going away all arrive as events on the connection's strand.
+// and the client going away all arrive as events on the connection's event
+// loop, which one thread runs.
 #pragma once
 
 #include <atomic>

@@ -44,17 +44,27 @@ Session::~Session() { --(refused_ ? context_.refused : context_.connections); }
 
 void Session::ArmAt(Clock::time_point when, Expiry expiry) {
   timedOut_ = false;
+  deadline_ = when;
+  expiry_ = expiry;
+  if (!timerPending_ || timer_.expiry() > when) StartTimer(when);
+}
+
+void Session::StartTimer(Clock::time_point when) {
+  timerPending_ = true;
   const uint64_t generation = ++generation_;
-  timer_.expires_at(when);
-  timer_.async_wait([self = shared_from_this(), generation, expiry](beast::error_code ec) {
-    if (ec || generation != self->generation_ || self->closed_) return;
-    self->OnTimer(expiry);
+  timer_.expires_at(when);  // a wait still pending ends, as replaced
+  timer_.async_wait([self = shared_from_this(), generation](beast::error_code ec) {
+    if (generation != self->generation_) return;
+    self->timerPending_ = false;
+    if (!ec && !self->closed_) self->OnTimerDue();
   });
 }
 
-void Session::Disarm() {
-  ++generation_;
-  timer_.cancel();
+void Session::OnTimerDue() {
+  if (deadline_ == Clock::time_point::max()) return;
+  if (Clock::now() < deadline_) return StartTimer(deadline_);
+  Disarm();
+  OnTimer(expiry_);
 }
 
 void Session::OnTimer(Expiry expiry) {
@@ -168,11 +178,13 @@ void Session::Send(HttpAnswer answer, bool keepAlive) {
   // A 204 has no content, and says nothing of its length (RFC 9110 §8.6).
   if (answer.status != 204) response_->prepare_payload();
 
-  // Logged as the answer is handed over rather than once it is written: a
-  // stop right after the client has its answer must not lose the line.
-  Log(answer.status, answer.cardCode);
   Arm(context_.limits.requestTime, Expiry::kCancelIo);
   http::async_write(socket_, *response_, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+  // Logged as the answer is handed over rather than once it is written: a
+  // stop right after the client has its answer must not lose the line. The
+  // write starts first (it is usually done at once), so that the client
+  // does not wait for the log.
+  Log(answer.status, answer.cardCode);
 }
 
 void Session::OnWrite(beast::error_code ec, size_t) {
@@ -220,6 +232,7 @@ void Session::Close() {
   ticket_.reset();
   watch_.reset();
   Disarm();
+  timer_.cancel();  // its wait holds the session
   beast::error_code ignored;
   socket_.shutdown(tcp::socket::shutdown_both, ignored);
   socket_.close(ignored);
@@ -227,7 +240,9 @@ void Session::Close() {
 
 void ServeConnection(tcp::socket socket, ServerContext& context, bool refused) {
   ++(refused ? context.refused : context.connections);
-  std::make_shared<Session>(std::move(socket), context, refused)->Start();
+  const auto loop = socket.get_executor();
+  // Started on the connection's own event loop, where all its work runs.
+  asio::post(loop, [session = std::make_shared<Session>(std::move(socket), context, refused)] { session->Start(); });
 }
 
 }  // namespace cardd

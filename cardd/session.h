@@ -3,7 +3,7 @@
 //   session.cpp               reading requests, writing answers, the timer, closing
 //   session_card_work.cpp     a request that waits for the card worker
 //   session_event_stream.cpp  an event stream
-// Everything runs on the connection's strand.
+// Everything runs on the connection's event loop, on its one thread.
 #pragma once
 
 #include <array>
@@ -47,10 +47,14 @@ class Session : public std::enable_shared_from_this<Session> {
   enum class Expiry { kCancelIo, kWorkTime, kStreamTick };
 
   // ---- session.cpp ----
-  // The connection's one timer: each arming replaces the last.
+  // The connection's one deadline: each arming replaces the last. A later
+  // deadline than the timer's is only noted (the timer, when it comes, waits
+  // on), so that an answered request costs no timer call of its own.
   void Arm(Clock::duration time, Expiry expiry) { ArmAt(Clock::now() + time, expiry); }
   void ArmAt(Clock::time_point when, Expiry expiry);
-  void Disarm();
+  void Disarm() { deadline_ = Clock::time_point::max(); }
+  void StartTimer(Clock::time_point when);
+  void OnTimerDue();
   void OnTimer(Expiry expiry);
   void ReadRequest();
   void OnRead(boost::beast::error_code ec, size_t);
@@ -94,7 +98,10 @@ class Session : public std::enable_shared_from_this<Session> {
   std::optional<std::string> origin_;  // the request's, as sent
   bool keepAlive_ = false;
   Clock::time_point arrival_ = Clock::now();  // of the request, read whole
-  uint64_t generation_ = 0;
+  Clock::time_point deadline_ = Clock::time_point::max();  // max: none
+  Expiry expiry_ = Expiry::kCancelIo;
+  bool timerPending_ = false;
+  uint64_t generation_ = 0;  // of the timer's latest wait
   bool timedOut_ = false;
   bool closed_ = false;
   size_t lingered_ = 0;

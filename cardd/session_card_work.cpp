@@ -16,7 +16,7 @@ constexpr size_t kBytesWhileWaiting = 64 * 1024;
 
 }  // namespace
 
-// Hands what the worker gives over to this connection's strand; an outcome
+// Hands what the worker gives over to this connection's event loop; an outcome
 // for an earlier request of the connection is dropped there.
 CardWorker::Delivery Session::Deliver() {
   return [weak = weak_from_this(), executor = socket_.get_executor(), serial = serial_](const CardWorker::Outcome& outcome) {
@@ -31,6 +31,10 @@ void Session::StartCall() {
   const CardCall call = work_->kind == CardWork::Kind::kReadQrCode ? CardCall::kReadQrCode : CardCall::kReadCard;
   ticket_ = context_.worker.Submit(call, work_->scanParam, Deliver());
   if (!ticket_) return Conclude(Busy("as many requests wait for the card reader as it takes; try again"));
+  // Most reads end within a moment: answered at once, with no hand-over.
+  if (const CardWorker::Outcome outcome = context_.worker.Collect(ticket_, CardWorker::kCallerLook)) {
+    return OnOutcome(outcome);
+  }
   AwaitWork();
 }
 
