@@ -10,16 +10,16 @@ using Clock = std::chrono::steady_clock;
 std::string_view CardOutcome::Text() const { return std::string_view(text.data(), strnlen(text.data(), text.size())); }
 
 struct CardWorker::Ticket {
-  // Who hands the outcome on: the caller while it still collects it, done
-  // once it has stopped looking. Whoever moves the state first decides.
-  enum State : int { kCollecting, kDelegated, kReady };
+  // Who hands the outcome on: the caller while it still looks out for it,
+  // done once it has stopped looking. Whoever moves the state first decides.
+  enum State : int { kLooking, kDelegated, kReady };
 
   Ticket(CardCall c, int32_t s, Delivery d) : call(c), scanParam(s), done(std::move(d)) {}
 
   const CardCall call;
   const int32_t scanParam;
   const Delivery done;
-  std::atomic<int> state{kCollecting};
+  std::atomic<int> state{kLooking};
   Outcome outcome;  // written before state becomes kReady
 };
 
@@ -46,31 +46,35 @@ void CardWorker::Stop() {
   watchers_.clear();
 }
 
-std::shared_ptr<CardWorker::Ticket> CardWorker::Submit(CardCall call, int32_t scanParam, Delivery done) {
+CardWorker::Submitted CardWorker::Submit(CardCall call, int32_t scanParam, Delivery done,
+                                         std::chrono::microseconds look) {
   auto ticket = std::make_shared<Ticket>(call, scanParam, std::move(done));
+  const bool looking = look > look.zero();
+  if (!looking) ticket->state = Ticket::kDelegated;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_ || queue_.size() >= limits_.queued) return nullptr;
+    if (stopping_ || queue_.size() >= limits_.queued) return {};
     queue_.push_back(ticket);
     queued_ = queue_.size();
   }
   wake_.notify_one();
-  return ticket;
-}
+  if (!looking) return {std::move(ticket), nullptr};
 
-CardWorker::Outcome CardWorker::Collect(const std::shared_ptr<Ticket>& ticket, std::chrono::microseconds look) {
   const auto until = Clock::now() + look;
-  while (ticket->state.load(std::memory_order_acquire) == Ticket::kCollecting && Clock::now() < until) {
+  while (ticket->state.load(std::memory_order_acquire) == Ticket::kLooking && Clock::now() < until) {
     std::this_thread::yield();
   }
-  int expected = Ticket::kCollecting;
-  if (ticket->state.compare_exchange_strong(expected, Ticket::kDelegated, std::memory_order_acq_rel)) return nullptr;
-  return ticket->outcome;
+  int expected = Ticket::kLooking;
+  if (ticket->state.compare_exchange_strong(expected, Ticket::kDelegated, std::memory_order_acq_rel)) {
+    return {std::move(ticket), nullptr};
+  }
+  Outcome outcome = std::move(ticket->outcome);
+  return {std::move(ticket), std::move(outcome)};
 }
 
 void CardWorker::Hand(Ticket& ticket, const Outcome& outcome) {
   ticket.outcome = outcome;
-  int expected = Ticket::kCollecting;
+  int expected = Ticket::kLooking;
   if (ticket.state.compare_exchange_strong(expected, Ticket::kReady, std::memory_order_acq_rel)) return;
   ticket.outcome.reset();
   ticket.done(outcome);

@@ -12,7 +12,7 @@
 // A card read takes microseconds, a thread's wake-up tens of them. So the
 // worker looks out for the next call for kIdleLook after each call before it
 // sleeps, and the caller may look out for its outcome for a bounded moment
-// (Collect) instead of having it handed over to its thread.
+// (Submit) instead of having it handed over to its thread.
 #pragma once
 
 #include <array>
@@ -77,13 +77,14 @@ class CardWorker {
   CardWorker& operator=(const CardWorker&) = delete;
 
   struct Ticket;
-  // Queues a call; done runs once it has been made, unless the outcome was
-  // collected. Null when the queue is full.
-  std::shared_ptr<Ticket> Submit(CardCall call, int32_t scanParam, Delivery done);
-  // Looks out for the call's outcome for at most `look`, giving up the CPU
-  // meanwhile. The outcome if it came in that time (done never runs), else
-  // null (done runs once it comes). Called once per ticket.
-  Outcome Collect(const std::shared_ptr<Ticket>& ticket, std::chrono::microseconds look);
+  struct Submitted {
+    std::shared_ptr<Ticket> ticket;  // null when the queue is full
+    Outcome outcome;                 // the outcome, when it came while looking out
+  };
+  // Queues a call, then looks out for its outcome for at most `look`, giving
+  // up the CPU meanwhile. When the outcome comes in that time it is given
+  // here and done never runs; else done runs once the call has been made.
+  Submitted Submit(CardCall call, int32_t scanParam, Delivery done, std::chrono::microseconds look = {});
   // True when the call had not started: it never will, and done never runs.
   bool Withdraw(const std::shared_ptr<Ticket>& ticket);
 

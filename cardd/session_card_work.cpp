@@ -29,12 +29,11 @@ CardWorker::Delivery Session::Deliver() {
 
 void Session::StartCall() {
   const CardCall call = work_->kind == CardWork::Kind::kReadQrCode ? CardCall::kReadQrCode : CardCall::kReadCard;
-  ticket_ = context_.worker.Submit(call, work_->scanParam, Deliver());
-  if (!ticket_) return Conclude(Busy("as many requests wait for the card reader as it takes; try again"));
   // Most reads end within a moment: answered at once, with no hand-over.
-  if (const CardWorker::Outcome outcome = context_.worker.Collect(ticket_, CardWorker::kCallerLook)) {
-    return OnOutcome(outcome);
-  }
+  CardWorker::Submitted submitted = context_.worker.Submit(call, work_->scanParam, Deliver(), CardWorker::kCallerLook);
+  if (!submitted.ticket) return Conclude(Busy("as many requests wait for the card reader as it takes; try again"));
+  if (submitted.outcome) return OnOutcome(submitted.outcome);
+  ticket_ = std::move(submitted.ticket);
   AwaitWork();
 }
 

@@ -1,5 +1,6 @@
 // The card worker alone: queued calls go before the reads of a watch, nothing
 // is read while nobody watches, its bounds, a withdrawn call is never made,
+// an outcome goes either to the caller looking out for it or to its delivery,
 // and a stop waits for the running call but drops the queued ones.
 #include <atomic>
 #include <thread>
@@ -39,7 +40,7 @@ TEST(CardWorker, QueuedCallsGoBeforeTheReadsOfAWatch) {
   ScriptedLibrary library;
   const auto watch = worker.StartWatch(CardWorker::WatchKind::kStream, watched.Counter());
   ASSERT_TRUE(library.AwaitReads(1));  // the watch's first read, held at the gate
-  for (int i = 0; i < 3; ++i) ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, called.Counter()), nullptr);
+  for (int i = 0; i < 3; ++i) ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, called.Counter()).ticket, nullptr);
   library.Open();
   ASSERT_TRUE(called.Await(3));
   // No read of the watch came between the three calls.
@@ -73,14 +74,14 @@ TEST(CardWorker, BoundsOfTheQueueAndTheWatchesAndAWithdrawnCall) {
   limits.streams = 1;
   CardWorker worker(ScriptedLibrary::Calls(), limits, 1h);
   ScriptedLibrary library;
-  const auto first = worker.Submit(CardCall::kReadCard, 0, running.Counter());
+  const auto first = worker.Submit(CardCall::kReadCard, 0, running.Counter()).ticket;
   ASSERT_TRUE(library.AwaitReads(1));
-  const auto second = worker.Submit(CardCall::kReadQrCode, 20, withdrawn.Counter());
-  ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, queued.Counter()), nullptr);
-  EXPECT_EQ(worker.Submit(CardCall::kReadCard, 0, queued.Counter()), nullptr);  // the queue is full
+  const auto second = worker.Submit(CardCall::kReadQrCode, 20, withdrawn.Counter()).ticket;
+  ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, queued.Counter()).ticket, nullptr);
+  EXPECT_EQ(worker.Submit(CardCall::kReadCard, 0, queued.Counter()).ticket, nullptr);  // the queue is full
   EXPECT_FALSE(worker.Withdraw(first));  // running: it ends as it will
   EXPECT_TRUE(worker.Withdraw(second));
-  EXPECT_NE(worker.Submit(CardCall::kReadCard, 0, queued.Counter()), nullptr);
+  EXPECT_NE(worker.Submit(CardCall::kReadCard, 0, queued.Counter()).ticket, nullptr);
 
   auto wait = worker.StartWatch(CardWorker::WatchKind::kWait, seen.Counter());
   EXPECT_NE(wait, nullptr);
@@ -97,6 +98,28 @@ TEST(CardWorker, BoundsOfTheQueueAndTheWatchesAndAWithdrawnCall) {
   EXPECT_EQ(withdrawn.count.load(), 0);
 }
 
+// A caller that looks out for the outcome gets it from Submit when the call
+// ends in that time, and done never runs; otherwise done runs, once.
+TEST(CardWorker, OutcomeGoesToTheCallerThatLooksOutElseToDone) {
+  Deliveries late, quick;
+  CardWorker worker(ScriptedLibrary::Calls(), CardWorker::Limits{});
+  ScriptedLibrary library;
+  const auto missed = worker.Submit(CardCall::kReadCard, 0, late.Counter(), 20ms);  // the gate is shut
+  ASSERT_NE(missed.ticket, nullptr);
+  EXPECT_EQ(missed.outcome, nullptr);
+  library.Open();
+  EXPECT_TRUE(late.Await(1));
+
+  const auto caught = worker.Submit(CardCall::kReadQrCode, 20, quick.Counter(), 10s);
+  ASSERT_NE(caught.outcome, nullptr);
+  EXPECT_EQ(caught.outcome->call, CardCall::kReadQrCode);
+  EXPECT_EQ(caught.outcome->code, 0);
+  EXPECT_EQ(caught.outcome->Text(), "QR");
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(quick.count.load(), 0);
+  EXPECT_EQ(late.count.load(), 1);
+}
+
 TEST(CardWorker, StopWaitsForTheRunningCallAndDropsTheQueuedOnes) {
   Deliveries running, queued;
   CardWorker worker(ScriptedLibrary::Calls(), CardWorker::Limits{});
@@ -111,7 +134,7 @@ TEST(CardWorker, StopWaitsForTheRunningCallAndDropsTheQueuedOnes) {
   EXPECT_EQ(running.count.load(), 1);
   EXPECT_EQ(queued.count.load(), 0);
   EXPECT_EQ(library.reads(), 1);
-  EXPECT_EQ(worker.Submit(CardCall::kReadCard, 0, queued.Counter()), nullptr);
+  EXPECT_EQ(worker.Submit(CardCall::kReadCard, 0, queued.Counter()).ticket, nullptr);
 }
 
 }  // namespace
