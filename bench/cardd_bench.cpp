@@ -4,6 +4,8 @@
 //     the same rounds), p50 and p99, for 1 client and for 4 clients at once
 //     (each on a kept-alive connection, as a page's fetches are; the reads
 //     pass one at a time through the card worker). Goal: added p50 <= 50 us.
+//     Also the added p50 of reads 20 ms apart, as a counter's page makes
+//     them: the service's threads are asleep when each comes.
 //   - /v1/health while six reads wait on a slow card (1.5 s a read): its p99
 //     (goal: 50 ms), and when the six reads were answered, against
 //     busy_wait_ms + 100 ms for a "busy" and busy_wait_ms plus one read for a
@@ -48,6 +50,8 @@ constexpr int kWarmUp = 100;
 constexpr int kReadsPerRound = 300;
 constexpr int kRounds = 7;
 constexpr int kClients = 4;
+constexpr int kSpacedReads = 100;
+constexpr auto kSpacing = std::chrono::milliseconds(20);
 constexpr const char* kOrigin = "https://counter.example.gov.cn";
 // The slow card: the open sample card, its three commands answered after 500 ms each.
 constexpr int kSlowCardAnswerMs = 500;
@@ -170,10 +174,15 @@ void AddedLatency(const fs::path& bin, const std::string& name) {
     seconds4 += std::chrono::duration<double>(Clock::now() - start).count();
     for (const auto& reads : each) addTo(&fourClients, reads, base);
   }
-  std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f |\n", name.c_str(), Percentile(inProcess, 0.5),
-              Percentile(oneClient, 0.5), Percentile(oneClient, 0.99), Percentile(fourClients, 0.5),
-              Percentile(fourClients, 0.99), kRounds * kReadsPerRound / seconds1,
-              kRounds * kClients * kReadsPerRound / seconds4);
+  std::vector<double> spaced;
+  for (int i = 0; i < kSpacedReads; ++i) {
+    std::this_thread::sleep_for(kSpacing);
+    addTo(&spaced, TimeEachRead(viaService, 1), Percentile(inProcess, 0.5));
+  }
+  std::printf("| %s | %.1f | %.1f | %.1f | %.1f | %.1f | %.0f | %.0f | %.1f |\n", name.c_str(),
+              Percentile(inProcess, 0.5), Percentile(oneClient, 0.5), Percentile(oneClient, 0.99),
+              Percentile(fourClients, 0.5), Percentile(fourClients, 0.99), kRounds * kReadsPerRound / seconds1,
+              kRounds * kClients * kReadsPerRound / seconds4, Percentile(spaced, 0.5));
   service.server.Stop();
 }
 
@@ -249,9 +258,9 @@ int main() {
               "each read less its round's in-process median); requests per second. Goal: added p50 <= 50 us.\n\n",
               kRounds, kReadsPerRound);
   std::printf("| profile | in process | added p50, 1 client | added p99, 1 client | added p50, %d clients | "
-              "added p99, %d clients | requests/s, 1 client | requests/s, %d clients |\n"
-              "|---|---|---|---|---|---|---|---|\n",
-              kClients, kClients, kClients);
+              "added p99, %d clients | requests/s, 1 client | requests/s, %d clients | added p50, reads %lld ms apart |\n"
+              "|---|---|---|---|---|---|---|---|---|\n",
+              kClients, kClients, kClients, static_cast<long long>(kSpacing.count()));
   for (const char* profile : {"city-card-open.json", "city-card-protected.json", "social-security-card.json"}) {
     AddedLatency(bin, profile);
   }
