@@ -36,6 +36,8 @@ Session::Session(tcp::socket socket, ServerContext& context, bool refused)
       refused_(refused),
       buffer_(context.limits.headerBytes + context.limits.bodyBytes + 1024) {
   beast::error_code failed;
+  // A write that cannot be done at once says so rather than waiting (Send).
+  socket_.non_blocking(true, failed);
   const tcp::endpoint peer = socket_.remote_endpoint(failed);
   peer_ = failed ? "?" : peer.address().to_string() + ":" + std::to_string(peer.port());
 }
@@ -178,13 +180,21 @@ void Session::Send(HttpAnswer answer, bool keepAlive) {
   // A 204 has no content, and says nothing of its length (RFC 9110 §8.6).
   if (answer.status != 204) response_->prepare_payload();
 
-  Arm(context_.limits.requestTime, Expiry::kCancelIo);
-  http::async_write(socket_, *response_, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+  // Written at once when the connection takes it all, as it nearly always
+  // does; the rest, if any, as the client reads.
+  serializer_.emplace(*response_);
+  beast::error_code ec;
+  http::write(socket_, *serializer_, ec);
+  const bool pending = ec == asio::error::would_block;
+  if (pending) {
+    Arm(context_.limits.requestTime, Expiry::kCancelIo);
+    http::async_write(socket_, *serializer_, beast::bind_front_handler(&Session::OnWrite, shared_from_this()));
+  }
   // Logged as the answer is handed over rather than once it is written: a
   // stop right after the client has its answer must not lose the line. The
-  // write starts first (it is usually done at once), so that the client
-  // does not wait for the log.
+  // write comes first, so that the client does not wait for the log.
   Log(answer.status, answer.cardCode);
+  if (!pending) OnWrite(ec, 0);
 }
 
 void Session::OnWrite(beast::error_code ec, size_t) {
