@@ -102,7 +102,7 @@ class CardWorker {
  private:
   struct Watcher;
   Outcome Call(CardCall call, int32_t scanParam);
-  // Hands the outcome to the caller who collects it, else to done.
+  // Hands the outcome to the caller looking out for it, else to done.
   static void Hand(Ticket& ticket, const Outcome& outcome);
   // After a call: looks out for the next for a moment before sleeping.
   void LookForWork() const;
