@@ -14,10 +14,12 @@ struct CardWorker::Ticket {
   // done once it has stopped looking. Whoever moves the state first decides.
   enum State : int { kLooking, kDelegated, kReady };
 
-  Ticket(CardCall c, int32_t s, Delivery d) : call(c), scanParam(s), done(std::move(d)) {}
+  Ticket(CardCall c, int32_t s, Delivery d, Clock::time_point by)
+      : call(c), scanParam(s), startBy(by), done(std::move(d)) {}
 
   const CardCall call;
   const int32_t scanParam;
+  const Clock::time_point startBy;
   const Delivery done;
   std::atomic<int> state{kLooking};
   Outcome outcome;  // written before state becomes kReady
@@ -47,8 +49,8 @@ void CardWorker::Stop() {
 }
 
 CardWorker::Submitted CardWorker::Submit(CardCall call, int32_t scanParam, Delivery done,
-                                         std::chrono::microseconds look) {
-  auto ticket = std::make_shared<Ticket>(call, scanParam, std::move(done));
+                                         std::chrono::microseconds look, Clock::time_point startBy) {
+  auto ticket = std::make_shared<Ticket>(call, scanParam, std::move(done), startBy);
   const bool looking = look > look.zero();
   if (!looking) ticket->state = Ticket::kDelegated;
   {
@@ -135,13 +137,23 @@ void CardWorker::LookForWork() const {
   while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < until) std::this_thread::yield();
 }
 
+std::shared_ptr<CardWorker::Ticket> CardWorker::TakeStartable() {
+  const Clock::time_point now = Clock::now();
+  const auto startable =
+      std::find_if(queue_.begin(), queue_.end(), [now](const std::shared_ptr<Ticket>& t) { return now < t->startBy; });
+  if (startable == queue_.end()) return nullptr;
+  std::shared_ptr<Ticket> ticket = *startable;
+  queue_.erase(startable);
+  queued_ = queue_.size();
+  return ticket;
+}
+
 void CardWorker::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (!stopping_) {
-    if (!queue_.empty()) {
-      const std::shared_ptr<Ticket> ticket = queue_.front();
-      queue_.pop_front();
-      queued_ = queue_.size();
+    // Calls past their start-by time stay queued until their requests take
+    // them out (and answer busy); the worker sleeps as if they were not there.
+    if (std::shared_ptr<Ticket> ticket = TakeStartable()) {
       lock.unlock();
       const Outcome outcome = Call(ticket->call, ticket->scanParam);
       Hand(*ticket, outcome);

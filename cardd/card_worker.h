@@ -84,7 +84,11 @@ class CardWorker {
   // Queues a call, then looks out for its outcome for at most `look`, giving
   // up the CPU meanwhile. When the outcome comes in that time it is given
   // here and done never runs; else done runs once the call has been made.
-  Submitted Submit(CardCall call, int32_t scanParam, Delivery done, std::chrono::microseconds look = {});
+  // A call not started by startBy is never started: it stays queued for its
+  // request to withdraw when that time comes, so that an answer never comes
+  // later than startBy plus one call.
+  Submitted Submit(CardCall call, int32_t scanParam, Delivery done, std::chrono::microseconds look = {},
+                   std::chrono::steady_clock::time_point startBy = std::chrono::steady_clock::time_point::max());
   // True when the call had not started: it never will, and done never runs.
   bool Withdraw(const std::shared_ptr<Ticket>& ticket);
 
@@ -107,6 +111,8 @@ class CardWorker {
   // After a call: looks out for the next for a moment before sleeping.
   void LookForWork() const;
   void Run();
+  // The first queued call that may still start, or null; under the lock.
+  std::shared_ptr<Ticket> TakeStartable();
   // Hands a card read to every watcher; called without the lock.
   void Observe(const Outcome& outcome);
   void Unwatch(const Watcher* watcher);

@@ -30,7 +30,12 @@ CardWorker::Delivery Session::Deliver() {
 void Session::StartCall() {
   const CardCall call = work_->kind == CardWork::Kind::kReadQrCode ? CardCall::kReadQrCode : CardCall::kReadCard;
   // Most reads end within a moment: answered at once, with no hand-over.
-  CardWorker::Submitted submitted = context_.worker.Submit(call, work_->scanParam, Deliver(), CardWorker::kCallerLook);
+  // A call that has not started busy_wait_ms after the request came is
+  // answered busy. With busy_wait_ms 0 the timer alone decides: a reader
+  // that is free takes the call at once, a busy one is answered at once.
+  const auto startBy = work_->within > work_->within.zero() ? arrival_ + work_->within : Clock::time_point::max();
+  CardWorker::Submitted submitted =
+      context_.worker.Submit(call, work_->scanParam, Deliver(), CardWorker::kCallerLook, startBy);
   if (!submitted.ticket) return Conclude(Busy("as many requests wait for the card reader as it takes; try again"));
   if (submitted.outcome) return OnOutcome(submitted.outcome);
   ticket_ = std::move(submitted.ticket);

@@ -34,6 +34,26 @@ struct Deliveries {
   }
 };
 
+// A call still queued at its start-by time is not started later: its
+// request takes it out and answers busy, within busy_wait_ms rather than
+// after the call in front of it.
+TEST(CardWorker, ACallPastItsStartByTimeIsNeverStarted) {
+  Deliveries running, late, inTime;
+  CardWorker worker(ScriptedLibrary::Calls(), CardWorker::Limits{}, 1h);
+  ScriptedLibrary library;
+  ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, running.Counter()).ticket, nullptr);
+  ASSERT_TRUE(library.AwaitReads(1));
+  const auto start = std::chrono::steady_clock::now();
+  const auto expired = worker.Submit(CardCall::kReadCard, 0, late.Counter(), {}, start + 20ms).ticket;
+  ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, inTime.Counter(), {}, start + 1h).ticket, nullptr);
+  std::this_thread::sleep_for(50ms);
+  library.Open();
+  EXPECT_TRUE(inTime.Await(1));
+  EXPECT_EQ(ScriptedLibrary::reads(), 2);
+  EXPECT_TRUE(worker.Withdraw(expired));
+  EXPECT_EQ(late.count.load(), 0);
+}
+
 TEST(CardWorker, QueuedCallsGoBeforeTheReadsOfAWatch) {
   Deliveries watched, called;
   CardWorker worker(ScriptedLibrary::Calls(), CardWorker::Limits{}, 20ms);
