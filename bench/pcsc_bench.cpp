@@ -6,9 +6,10 @@
 // once inside the PC/SC session calls the backend makes at a read after the
 // first (the reader list asked for, the card connected and let go with a
 // reset, the PSAM reset on its kept connection, the answers to reset), and
-// once alone on connections held open. It counts the session calls of each
-// read, and times the hand-over of one step to the session's thread that
-// bounds a stuck card. Run inside scripts/with-pcscd.sh:
+// once alone on connections held open. It counts and times the PC/SC calls
+// of each read (and the time outside them: our own layers), and times the
+// hand-over of one step to the session's thread that bounds a stuck card.
+// Run inside scripts/with-pcscd.sh:
 //
 //   bash scripts/with-pcscd.sh build/linux-release/bin/pcsc_bench [PROFILE]
 #include <signal.h>
