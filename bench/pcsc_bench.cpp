@@ -6,9 +6,10 @@
 // once inside the PC/SC session calls the backend makes at a read after the
 // first (the reader list asked for, the card connected and let go with a
 // reset, the PSAM reset on its kept connection, the answers to reset), and
-// once alone on connections held open. It counts the session calls of each
-// read, and times the hand-over of one step to the session's thread that
-// bounds a stuck card. Run inside scripts/with-pcscd.sh:
+// once alone on connections held open. It counts and times the PC/SC calls
+// of each read (and the time outside them: our own layers), and times the
+// hand-over of one step to the session's thread that bounds a stuck card.
+// Run inside scripts/with-pcscd.sh:
 //
 //   bash scripts/with-pcscd.sh build/linux-release/bin/pcsc_bench [PROFILE]
 #include <signal.h>
@@ -163,10 +164,15 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void WriteConfiguration(uint32_t boundMs) {
-  std::ofstream ini("CardReader_QK.INI");
+// A folder with a configuration file that sets the bound; the libraries read
+// the file in the current folder.
+fs::path ConfigurationFolder(const fs::path& parent, uint32_t boundMs) {
+  fs::path folder = parent / ("bound-" + std::to_string(boundMs));
+  fs::create_directory(folder);
+  std::ofstream ini(folder / "CardReader_QK.INI");
   ini << "[dllname_config]\ndllname=libreaderdrv.so\n[device_config]\npcsc_reader=" << kCardReader
       << "\npcsc_slot0=" << kPsamReader << "\npcsc_timeout_ms=" << boundMs << "\n";
+  return folder;
 }
 
 std::string LoadAverage() {
@@ -176,10 +182,27 @@ std::string LoadAverage() {
   return one + " " + five + " " + fifteen;
 }
 
-void PrintCalls(const char* what, const bench::PcscCalls& c, double reads) {
-  std::printf("  %-34s %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f %8.2f\n", what, c.establishContext / reads,
-              c.listReaders / reads, c.connect / reads, c.reconnect / reads, c.disconnect / reads, c.status / reads,
-              c.transmit / reads);
+void PrintCounts(const char* what, const bench::PcscCalls& c, double reads) {
+  std::printf("  %-34s", what);
+  for (size_t i = 0; i < bench::kPcscCallKinds; ++i) std::printf(" %8.2f", c.count[i] / reads);
+  std::printf("\n");
+}
+
+// Microseconds per read inside each kind of call, and outside them all.
+void PrintTimes(const char* what, const bench::PcscCalls& c, double reads, double microsecondsPerRead) {
+  std::printf("  %-34s", what);
+  double inside = 0;
+  for (size_t i = 0; i < bench::kPcscCallKinds; ++i) {
+    double each = c.nanoseconds[i] / 1000.0 / reads;
+    inside += each;
+    std::printf(" %8.1f", each);
+  }
+  std::printf(" %8.1f\n", microsecondsPerRead - inside);
+}
+
+void PrintHeading(const char* what, const char* last) {
+  std::printf("%-36s %8s %8s %8s %8s %8s %8s %8s %8s\n", what, "contexts", "listings", "connects", "reconn.",
+              "discon.", "status", "transmit", last);
 }
 
 // One step (GET DATA of the UID, through pcscd) carried out on the caller's
@@ -243,7 +266,13 @@ int main(int argc, char** argv) {
   bridge::WaitUntilReadersHold(true, true);
 
   setenv("CARD_DEVICE_BACKEND", "pcsc", 1);
-  WriteConfiguration(kBoundMs);
+  // Each bound has a file of its own, written once: a file rewritten in the
+  // last 100 ms is read from disk at every open rather than kept, which no
+  // counter's configuration is.
+  const fs::path boundedFolder = ConfigurationFolder(folder, kBoundMs);
+  const fs::path unboundedFolder = ConfigurationFolder(folder, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  fs::current_path(boundedFolder);
   plat::LibraryHandle cardapp = plat::OpenLibrary((bin / "libcardapp.so").c_str());
   auto read = cardapp ? reinterpret_cast<ReadCardInfoFn>(plat::LookupSymbol(cardapp, "CardReadCardInfo")) : nullptr;
   char line[500];
@@ -259,34 +288,48 @@ int main(int argc, char** argv) {
     Replay replay(f, apdus);
     auto chainRead = [&] { return read(line) == 0; };
     std::vector<double> chain, unbounded, session, alone;
-    bench::PcscCalls chainCalls, sessionCalls;
+    // Per kind of read: the calls of every timed read, and their time.
+    bench::PcscCalls chainCalls, unboundedCalls, sessionCalls, aloneCalls;
+    auto timed = [&](std::vector<double>* times, bench::PcscCalls* calls, auto step) {
+      bench::PcscCalls start = bench::PcscCallsSoFar();
+      times->push_back(MicrosecondsEach(kReadsPerRound, step));
+      *calls += bench::PcscCallsSoFar() - start;
+    };
+    auto sessionRead = [&] { return replay.SessionRead(); };
+    auto readAlone = [&] { return replay.ReadAlone(); };
     bool ok = true;
     for (int round = 0; round < kRounds && ok; ++round) {
       // A changed bound makes a new backend: its first read is left out.
-      WriteConfiguration(kBoundMs);
+      fs::current_path(boundedFolder);
       ok = ok && chainRead();
-      bench::PcscCalls start = bench::PcscCallsSoFar();
-      chain.push_back(MicrosecondsEach(kReadsPerRound, chainRead));
-      chainCalls = bench::PcscCallsSoFar() - start;
-      WriteConfiguration(0);
+      timed(&chain, &chainCalls, chainRead);
+      fs::current_path(unboundedFolder);
       ok = ok && chainRead();
-      unbounded.push_back(MicrosecondsEach(kReadsPerRound, chainRead));
+      timed(&unbounded, &unboundedCalls, chainRead);
       ok = ok && replay.SessionRead();
-      start = bench::PcscCallsSoFar();
-      session.push_back(MicrosecondsEach(kReadsPerRound, [&] { return replay.SessionRead(); }));
-      sessionCalls = bench::PcscCallsSoFar() - start;
+      timed(&session, &sessionCalls, sessionRead);
       ok = ok && replay.OpenConnections();
-      alone.push_back(MicrosecondsEach(kReadsPerRound, [&] { return replay.ReadAlone(); }));
+      timed(&alone, &aloneCalls, readAlone);
       replay.CloseConnections();
     }
     double c = Median(chain), u = Median(unbounded), s = Median(session), a = Median(alone);
+    auto mean = [](const std::vector<double>& v) {
+      double sum = 0;
+      for (double x : v) sum += x;
+      return sum / v.size();
+    };
+    const double reads = static_cast<double>(kRounds) * kReadsPerRound;
     size_t n = apdus.size();
     std::printf("profile: %s\nAPDUs per read: %zu (the card's and the PSAM's)\n", profile.c_str(), n);
-    std::printf("PC/SC calls per read: %27s %8s %8s %8s %8s %8s %8s\n", "contexts", "listings", "connects",
-                "reconn.", "discon.", "status", "transmit");
-    PrintCalls("chain, the first read", firstRead, 1);
-    PrintCalls("chain, every read after", chainCalls, kReadsPerRound);
-    PrintCalls("replay, the same session calls", sessionCalls, kReadsPerRound);
+    PrintHeading("PC/SC calls per read:", "");
+    PrintCounts("chain, the first read", firstRead, 1);
+    PrintCounts("chain, every read after", chainCalls, reads);
+    PrintCounts("replay, the same session calls", sessionCalls, reads);
+    PrintHeading("microseconds per read in each call:", "outside");
+    PrintTimes("chain, bounded", chainCalls, reads, mean(chain));
+    PrintTimes("chain, unbounded", unboundedCalls, reads, mean(unbounded));
+    PrintTimes("replay, the same session calls", sessionCalls, reads, mean(session));
+    PrintTimes("replay, the APDUs alone", aloneCalls, reads, mean(alone));
     std::printf("microseconds per read (medians of %d rounds of %d reads):\n", kRounds, kReadsPerRound);
     std::printf("  chain through pcscd, bounded (pcsc_timeout_ms=%u)      %9.1f   %6.1f per APDU\n", kBoundMs, c,
                 c / n);
@@ -296,6 +339,7 @@ int main(int argc, char** argv) {
     std::printf("ratio chain / APDUs alone: bounded %.3f, unbounded %.3f (goal <= 1.25)\n", c / a, u / a);
     std::printf("ratio chain / replay with the same session calls: bounded %.3f, unbounded %.3f (goal <= 1.02)\n",
                 c / s, u / s);
+    std::printf("the bound's cost: bounded - unbounded chain %.1f microseconds per read\n", c - u);
     TimeHandOff();
     std::printf("load average: %s before, %s after\n", loadBefore.c_str(), LoadAverage().c_str());
     status = ok ? 0 : 1;

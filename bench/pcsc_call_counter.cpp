@@ -3,24 +3,33 @@
 #include <dlfcn.h>
 #include <winscard.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
 
 namespace {
 
-struct Counters {
-  std::atomic<uint64_t> establishContext{0};
-  std::atomic<uint64_t> listReaders{0};
-  std::atomic<uint64_t> connect{0};
-  std::atomic<uint64_t> reconnect{0};
-  std::atomic<uint64_t> disconnect{0};
-  std::atomic<uint64_t> status{0};
-  std::atomic<uint64_t> transmit{0};
-};
+using bench::PcscCall;
+using bench::kPcscCallKinds;
 
-Counters& TheCounters() {
-  static Counters counters;
-  return counters;
-}
+std::array<std::atomic<uint64_t>, kPcscCallKinds> g_count{};
+std::array<std::atomic<uint64_t>, kPcscCallKinds> g_nanoseconds{};
+
+// Counts one call of a kind and adds the time until it returns.
+class Counted {
+ public:
+  explicit Counted(PcscCall call) : kind_(static_cast<size_t>(call)) { g_count[kind_]++; }
+  ~Counted() {
+    g_nanoseconds[kind_] += static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start_).count());
+  }
+  Counted(const Counted&) = delete;
+  Counted& operator=(const Counted&) = delete;
+
+ private:
+  size_t kind_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 // pcsc-lite's own entry point of that name.
 template <typename Function>
@@ -34,26 +43,27 @@ namespace bench {
 
 PcscCalls PcscCalls::operator-(const PcscCalls& before) const {
   PcscCalls d;
-  d.establishContext = establishContext - before.establishContext;
-  d.listReaders = listReaders - before.listReaders;
-  d.connect = connect - before.connect;
-  d.reconnect = reconnect - before.reconnect;
-  d.disconnect = disconnect - before.disconnect;
-  d.status = status - before.status;
-  d.transmit = transmit - before.transmit;
+  for (size_t i = 0; i < kPcscCallKinds; ++i) {
+    d.count[i] = count[i] - before.count[i];
+    d.nanoseconds[i] = nanoseconds[i] - before.nanoseconds[i];
+  }
   return d;
 }
 
+PcscCalls& PcscCalls::operator+=(const PcscCalls& more) {
+  for (size_t i = 0; i < kPcscCallKinds; ++i) {
+    count[i] += more.count[i];
+    nanoseconds[i] += more.nanoseconds[i];
+  }
+  return *this;
+}
+
 PcscCalls PcscCallsSoFar() {
-  Counters& c = TheCounters();
   PcscCalls calls;
-  calls.establishContext = c.establishContext.load();
-  calls.listReaders = c.listReaders.load();
-  calls.connect = c.connect.load();
-  calls.reconnect = c.reconnect.load();
-  calls.disconnect = c.disconnect.load();
-  calls.status = c.status.load();
-  calls.transmit = c.transmit.load();
+  for (size_t i = 0; i < kPcscCallKinds; ++i) {
+    calls.count[i] = g_count[i].load();
+    calls.nanoseconds[i] = g_nanoseconds[i].load();
+  }
   return calls;
 }
 
@@ -68,46 +78,46 @@ extern "C" {
 
 INTERPOSED LONG SCardEstablishContext(DWORD scope, LPCVOID reserved1, LPCVOID reserved2, LPSCARDCONTEXT context) {
   static auto next = Next<decltype(&SCardEstablishContext)>("SCardEstablishContext");
-  TheCounters().establishContext++;
+  const Counted counted(PcscCall::kEstablishContext);
   return next(scope, reserved1, reserved2, context);
 }
 
 INTERPOSED LONG SCardListReaders(SCARDCONTEXT context, LPCSTR groups, LPSTR readers, LPDWORD length) {
   static auto next = Next<decltype(&SCardListReaders)>("SCardListReaders");
-  TheCounters().listReaders++;
+  const Counted counted(PcscCall::kListReaders);
   return next(context, groups, readers, length);
 }
 
 INTERPOSED LONG SCardConnect(SCARDCONTEXT context, LPCSTR reader, DWORD share, DWORD protocols, LPSCARDHANDLE card,
                   LPDWORD active) {
   static auto next = Next<decltype(&SCardConnect)>("SCardConnect");
-  TheCounters().connect++;
+  const Counted counted(PcscCall::kConnect);
   return next(context, reader, share, protocols, card, active);
 }
 
 INTERPOSED LONG SCardReconnect(SCARDHANDLE card, DWORD share, DWORD protocols, DWORD initialization, LPDWORD active) {
   static auto next = Next<decltype(&SCardReconnect)>("SCardReconnect");
-  TheCounters().reconnect++;
+  const Counted counted(PcscCall::kReconnect);
   return next(card, share, protocols, initialization, active);
 }
 
 INTERPOSED LONG SCardDisconnect(SCARDHANDLE card, DWORD disposition) {
   static auto next = Next<decltype(&SCardDisconnect)>("SCardDisconnect");
-  TheCounters().disconnect++;
+  const Counted counted(PcscCall::kDisconnect);
   return next(card, disposition);
 }
 
 INTERPOSED LONG SCardStatus(SCARDHANDLE card, LPSTR name, LPDWORD nameLength, LPDWORD state, LPDWORD protocol, LPBYTE atr,
                  LPDWORD atrLength) {
   static auto next = Next<decltype(&SCardStatus)>("SCardStatus");
-  TheCounters().status++;
+  const Counted counted(PcscCall::kStatus);
   return next(card, name, nameLength, state, protocol, atr, atrLength);
 }
 
 INTERPOSED LONG SCardTransmit(SCARDHANDLE card, const SCARD_IO_REQUEST* sendPci, LPCBYTE command, DWORD commandLength,
                    SCARD_IO_REQUEST* receivePci, LPBYTE response, LPDWORD responseLength) {
   static auto next = Next<decltype(&SCardTransmit)>("SCardTransmit");
-  TheCounters().transmit++;
+  const Counted counted(PcscCall::kTransmit);
   return next(card, sendPci, command, commandLength, receivePci, response, responseLength);
 }
 

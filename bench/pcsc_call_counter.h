@@ -1,22 +1,25 @@
-// Counts the PC/SC session calls of the whole process, the card library's
-// device stand-in included: the program defines pcsc-lite's entry points
-// itself, counts each call and forwards it to pcsc-lite. Linux only.
+// Counts and times the PC/SC session calls of the whole process, the card
+// library's device stand-in included: the program defines pcsc-lite's entry
+// points itself, counts and times each call and forwards it to pcsc-lite.
+// Linux only.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace bench {
 
-struct PcscCalls {
-  uint64_t establishContext = 0;
-  uint64_t listReaders = 0;
-  uint64_t connect = 0;
-  uint64_t reconnect = 0;
-  uint64_t disconnect = 0;
-  uint64_t status = 0;
-  uint64_t transmit = 0;
+enum class PcscCall { kEstablishContext, kListReaders, kConnect, kReconnect, kDisconnect, kStatus, kTransmit, kCount };
+constexpr size_t kPcscCallKinds = static_cast<size_t>(PcscCall::kCount);
 
+struct PcscCalls {
+  std::array<uint64_t, kPcscCallKinds> count{};
+  std::array<uint64_t, kPcscCallKinds> nanoseconds{};  // spent inside the calls
+
+  uint64_t Count(PcscCall call) const { return count[static_cast<size_t>(call)]; }
   PcscCalls operator-(const PcscCalls& before) const;
+  PcscCalls& operator+=(const PcscCalls& more);
 };
 
 PcscCalls PcscCallsSoFar();

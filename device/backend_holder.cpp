@@ -9,6 +9,7 @@
 #include "pcsc_settings.h"
 #include "device_config.h"
 #include "module_entry.h"
+#include "profile_file.h"
 #include "profile_loader.h"
 #include "simulator_backend.h"
 #include "unattached_backend.h"
@@ -79,6 +80,8 @@ DeviceBackend& CurrentBackend() {
 void RefreshBackend() {
   Holder& h = TheHolder();
   if (h.backend && h.backend->HasOpenHandles()) return;
+  // Every setting of one open from one version of the file, for one check of it.
+  const plat::ProfileReadScope oneCheck;
   DeviceSelection s = ReadDeviceSelection();
   // The readers' names apply from the next session too.
   if (s.kind == BackendKind::Pcsc) {

@@ -13,12 +13,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long each side watches for its turn before it sleeps: the session's
-// thread for the next step (the caller's work between two steps takes
-// microseconds), the caller for the answer (a step through pcscd takes
-// 0.03 to 0.5 ms, through a real reader up to tens of ms).
+// How long each side watches for its turn before it sleeps. The session's
+// thread watches for the next step for a while: the caller's work between
+// two steps takes microseconds. The caller watches only for a step that
+// makes no PC/SC call: a call through pcscd takes 30 µs or more, and a
+// caller watching through it takes a processor from pcscd and the reader's
+// side, which slowed a read by 0.3 ms on two cores where sleeping at once
+// costs about 0.1 ms.
 constexpr auto kSessionWatch = std::chrono::milliseconds(1);
-constexpr auto kCallerWatch = std::chrono::milliseconds(2);
+constexpr auto kCallerWatch = std::chrono::microseconds(20);
 
 // Whose turn it is.
 enum class Turn : uint8_t {

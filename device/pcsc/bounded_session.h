@@ -8,11 +8,11 @@
 // context) when the stuck call returns; the caller starts another.
 //
 // Handing a step over costs two thread wake-ups, tens of microseconds each on
-// a virtual machine, more on a busy one: more than many steps themselves.
-// So each side watches for its turn for a while, yielding the processor,
-// before it sleeps: while a read goes on, neither thread sleeps between
-// steps, and a step costs the PC/SC call and a few microseconds. Between
-// reads both sleep.
+// a virtual machine, more on a busy one. So the session's thread watches
+// for the next step for a while, yielding the processor, before it sleeps:
+// while a read goes on, it does not sleep between steps. The caller watches
+// for the answer only briefly and then sleeps, leaving the processor to
+// pcscd and the reader while the call goes on. Between reads both sleep.
 //
 // With no bound the steps run on the caller's thread and nothing is copied.
 #pragma once
