@@ -51,11 +51,12 @@ void CardWorker::Stop() {
 CardWorker::Submitted CardWorker::Submit(CardCall call, int32_t scanParam, Delivery done,
                                          std::chrono::microseconds look, Clock::time_point startBy) {
   auto ticket = std::make_shared<Ticket>(call, scanParam, std::move(done), startBy);
-  const bool looking = look > look.zero();
-  if (!looking) ticket->state = Ticket::kDelegated;
+  bool looking = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_ || queue_.size() >= limits_.queued) return {};
+    looking = look > look.zero() && queue_.empty() && !calling_;
+    if (!looking) ticket->state = Ticket::kDelegated;
     queue_.push_back(ticket);
     queued_ = queue_.size();
   }
@@ -154,8 +155,12 @@ void CardWorker::Run() {
     // Calls past their start-by time stay queued until their requests take
     // them out (and answer busy); the worker sleeps as if they were not there.
     if (std::shared_ptr<Ticket> ticket = TakeStartable()) {
+      calling_ = true;
       lock.unlock();
       const Outcome outcome = Call(ticket->call, ticket->scanParam);
+      lock.lock();
+      calling_ = false;
+      lock.unlock();
       Hand(*ticket, outcome);
       if (ticket->call == CardCall::kReadCard) Observe(outcome);
       LookForWork();
@@ -165,9 +170,11 @@ void CardWorker::Run() {
     } else if (Clock::now() < nextWatchRead_) {
       wake_.wait_until(lock, nextWatchRead_);
     } else {
+      calling_ = true;
       lock.unlock();
       Observe(Call(CardCall::kReadCard, 0));
       lock.lock();
+      calling_ = false;
     }
   }
 }

@@ -82,8 +82,10 @@ class CardWorker {
     Outcome outcome;                 // the outcome, when it came while looking out
   };
   // Queues a call, then looks out for its outcome for at most `look`, giving
-  // up the CPU meanwhile. When the outcome comes in that time it is given
-  // here and done never runs; else done runs once the call has been made.
+  // up the CPU meanwhile, when the call is the next to start (another call
+  // under way or queued would take the whole look). When the outcome comes
+  // in that time it is given here and done never runs; else done runs once
+  // the call has been made.
   // A call not started by startBy is never started: it stays queued for its
   // request to withdraw when that time comes, so that an answer never comes
   // later than startBy plus one call.
@@ -127,6 +129,7 @@ class CardWorker {
   std::vector<std::shared_ptr<Watcher>> watchers_;
   std::chrono::steady_clock::time_point nextWatchRead_;
   bool stopping_ = false;
+  bool calling_ = false;  // a call of the card library is under way
   std::thread thread_;
 };
 

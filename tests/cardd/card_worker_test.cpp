@@ -140,6 +140,26 @@ TEST(CardWorker, OutcomeGoesToTheCallerThatLooksOutElseToDone) {
   EXPECT_EQ(late.count.load(), 1);
 }
 
+// Behind a call under way the caller does not look out at all: it would hold
+// its HTTP thread for the whole look while the other call runs.
+TEST(CardWorker, ACallBehindAnotherIsNotLookedOutFor) {
+  Deliveries running, behind;
+  CardWorker worker(ScriptedLibrary::Calls(), CardWorker::Limits{});
+  ScriptedLibrary library;
+  ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, running.Counter()).ticket, nullptr);
+  ASSERT_TRUE(library.AwaitReads(1));
+  std::thread opener([] {
+    std::this_thread::sleep_for(100ms);
+    ScriptedLibrary::Open();
+  });
+  // Looking out, it would catch the outcome once the gate opens.
+  const auto submitted = worker.Submit(CardCall::kReadQrCode, 20, behind.Counter(), 10s);
+  opener.join();
+  ASSERT_NE(submitted.ticket, nullptr);
+  EXPECT_EQ(submitted.outcome, nullptr);
+  EXPECT_TRUE(behind.Await(1));
+}
+
 TEST(CardWorker, StopWaitsForTheRunningCallAndDropsTheQueuedOnes) {
   Deliveries running, queued;
   CardWorker worker(ScriptedLibrary::Calls(), CardWorker::Limits{});
