@@ -200,9 +200,12 @@ void PrintTimes(const char* what, const bench::PcscCalls& c, double reads, doubl
   std::printf(" %8.1f\n", microsecondsPerRead - inside);
 }
 
-void PrintHeading(const char* what, const char* last) {
-  std::printf("%-36s %8s %8s %8s %8s %8s %8s %8s %8s\n", what, "contexts", "listings", "connects", "reconn.",
-              "discon.", "status", "transmit", last);
+// The columns' names, and one more (last) when there is one.
+void PrintHeading(const char* what, const char* last = nullptr) {
+  std::printf("%-36s %8s %8s %8s %8s %8s %8s %8s", what, "contexts", "listings", "connects", "reconn.", "discon.",
+              "status", "transmit");
+  if (last != nullptr) std::printf(" %8s", last);
+  std::printf("\n");
 }
 
 // One step (GET DATA of the UID, through pcscd) carried out on the caller's
@@ -321,7 +324,7 @@ int main(int argc, char** argv) {
     const double reads = static_cast<double>(kRounds) * kReadsPerRound;
     size_t n = apdus.size();
     std::printf("profile: %s\nAPDUs per read: %zu (the card's and the PSAM's)\n", profile.c_str(), n);
-    PrintHeading("PC/SC calls per read:", "");
+    PrintHeading("PC/SC calls per read:");
     PrintCounts("chain, the first read", firstRead, 1);
     PrintCounts("chain, every read after", chainCalls, reads);
     PrintCounts("replay, the same session calls", sessionCalls, reads);

@@ -17,7 +17,6 @@ struct PcscCalls {
   std::array<uint64_t, kPcscCallKinds> count{};
   std::array<uint64_t, kPcscCallKinds> nanoseconds{};  // spent inside the calls
 
-  uint64_t Count(PcscCall call) const { return count[static_cast<size_t>(call)]; }
   PcscCalls operator-(const PcscCalls& before) const;
   PcscCalls& operator+=(const PcscCalls& more);
 };
