@@ -58,6 +58,14 @@ packages=(
   # 32-bit Wine and qemu-user are not installed: scripts/with-i686.sh unpacks
   # them into build/cache/ and uses them in namespaces of its own.
   debootstrap
+  # The Windows Installer package (wixl, msibuild, msiinfo) and Authenticode signing
+  wixl
+  msitools
+  osslsigncode
+  # The web client's package, its type check and the API description's lint
+  # (npm's tools are installed into build/, never globally; this machine's
+  # nodejs carries npm)
+  nodejs
 )
 
 # Reads apt's status lines ("dlstatus:N:PERCENT:..." while downloading,
