@@ -118,19 +118,25 @@ function(card_import_library name)
   add_dependencies(${name}_import ${name}_implib)
 endfunction()
 
-# card_add_gtest(<target>)
+# card_add_gtest(<target> [FIXTURES_REQUIRED <fixture>])
 # On Linux every test case becomes its own CTest test. Under Wine a process
 # start costs far more, so there a whole test program is one CTest test, and
 # it needs the persistent Wine server (the fixture of card_add_wine_fixture).
+# FIXTURES_REQUIRED names one more CTest fixture that every test needs.
 function(card_add_gtest target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "FIXTURES_REQUIRED" "")
   if(NOT CARD_RUN_TESTS)
     return()
   elseif(CARD_WINDOWS)
     add_test(NAME ${target} COMMAND ${target})
-    set_tests_properties(${target} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED wine)
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED "wine;${arg_FIXTURES_REQUIRED}")
   else()
     include(GoogleTest)
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+    set(fixtures "")
+    if(arg_FIXTURES_REQUIRED)
+      set(fixtures FIXTURES_REQUIRED ${arg_FIXTURES_REQUIRED})
+    endif()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${fixtures})
   endif()
 endfunction()
 

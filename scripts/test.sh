@@ -25,7 +25,16 @@ for preset in linux linux-release win32 win64; do
 done
 
 step "testing linux (under AddressSanitizer; about 1 minute)"
-ctest --preset linux 2>&1 | condensed "test linux" || failed "the tests of linux"
+ctest --preset linux -LE web 2>&1 | condensed "test linux" || failed "the tests of linux"
+step_done
+
+# The web side's npm tools (build/node-tools, kept), then the API
+# description's lint, the client's declarations and its npm package.
+step "installing the web side's npm tools (scripts/node-tools.sh into build/node-tools; seconds when present)"
+bash scripts/node-tools.sh || failed "the installation of the npm tools"
+step_done
+step "testing the web side (the API description's lint, the client's types and package)"
+ctest --preset linux -L web 2>&1 | condensed "test web" || failed "the tests of the web side"
 step_done
 
 step "testing linux-release (the Debian package, unpacked into a scratch root)"

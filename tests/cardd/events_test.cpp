@@ -33,10 +33,11 @@ const std::string kOpenCard =
 // as the test waits for it.
 class Connection {
  public:
-  Connection(uint16_t port, const std::string& request) : socket_(io_) {
+  Connection(uint16_t port, const std::string& request) : socket_(io_), request_(request) {
     socket_.connect({asio::ip::make_address_v4("127.0.0.1"), port});
     asio::write(socket_, asio::buffer(request));
   }
+  ~Connection() { carddtest::RecordAnswer(request_, received_); }
 
   // Waits until text has come after what earlier waits found; true when it did.
   bool Await(const std::string& text, std::chrono::milliseconds timeout = 10s) {
@@ -63,6 +64,7 @@ class Connection {
  private:
   asio::io_context io_;
   asio::ip::tcp::socket socket_;
+  const std::string request_;
   std::array<char, 4096> chunk_{};
   std::string received_;
   size_t consumed_ = 0;

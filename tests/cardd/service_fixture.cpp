@@ -3,9 +3,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <thread>
 
 #include <boost/asio.hpp>
+#include <nlohmann/json.hpp>
 
 namespace carddtest {
 
@@ -66,7 +68,34 @@ HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::millise
   asio::async_write(socket, asio::buffer(bytes), [](boost::system::error_code, size_t) {});
   readMore();
   io.run_for(timeout);
+  RecordAnswer(bytes, raw);
   return ParseReply(raw);
+}
+
+void RecordAnswer(const std::string& request, const std::string& received) {
+#ifdef CARDD_ANSWER_RECORDS
+  const HttpReply reply = ParseReply(received);
+  if (reply.status == 0) return;
+  nlohmann::json record = {{"request", request.substr(0, request.find("\r\n"))},
+                           {"status", reply.status},
+                           {"headers", reply.headers},
+                           {"body", reply.body}};
+  const std::string head = Lower(request.substr(0, request.find("\r\n\r\n")));
+  const size_t origin = head.find("\r\norigin:");
+  if (origin != std::string::npos) {
+    const size_t start = request.find_first_not_of(' ', origin + 9);
+    record["origin"] = request.substr(start, request.find("\r\n", start) - start);
+  }
+  // One file for each test process: CTest runs them side by side.
+  static const std::string file = std::to_string(std::random_device{}()) + ".jsonl";
+  static std::mutex mutex;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::ofstream(std::filesystem::path(CARDD_ANSWER_RECORDS) / file, std::ios::app | std::ios::binary)
+      << record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+#else
+  (void)request;
+  (void)received;
+#endif
 }
 
 std::string Request(const std::string& method, const std::string& path, uint16_t port, const std::string& origin,

@@ -42,6 +42,12 @@ HttpReply Exchange(uint16_t port, const std::string& bytes, std::chrono::millise
 // The first answer among the bytes received.
 HttpReply ParseReply(const std::string& raw);
 
+// Keeps the first answer among the bytes received, with the request they
+// answer, for the check of every answer against the API description
+// (CARDD_ANSWER_RECORDS, a folder; nothing is kept without it). Exchange does
+// this for every answer it gets.
+void RecordAnswer(const std::string& request, const std::string& received);
+
 // A request as a browser's fetch sends it; origin "" sends none.
 std::string Request(const std::string& method, const std::string& path, uint16_t port, const std::string& origin = "",
                     const std::string& body = "", const std::string& host = "");
