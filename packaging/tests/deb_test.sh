@@ -56,7 +56,9 @@ case $step in
       usr/include/citizencard/cardapp.h usr/include/citizencard/readerdrv.h \
       usr/include/citizencard/card_call.h usr/include/citizencard/card_result_codes.h \
       usr/share/doc/citizencard/result-codes.md usr/share/citizencard/profiles/city-card-protected.json \
-      usr/share/citizencard/web/cardd-client.js usr/share/citizencard/web/demo.html; do
+      usr/share/citizencard/web/cardd-client.js usr/share/citizencard/web/demo.html \
+      usr/share/citizencard/web/cardd-client.d.ts usr/share/citizencard/web/openapi.json \
+      "usr/share/citizencard/web/citizencard-client-$version.tgz"; do
       [[ -e $root/$f ]] || fail "missing /$f"
     done
     for lib in cardapp readerdrv; do
