@@ -52,7 +52,7 @@ case $step in
     done
     dpkg-deb --ctrl-tarfile "$deb" | tar -xO ./conffiles | grep -qx /etc/CardReader_QK.INI ||
       fail "/etc/CardReader_QK.INI is not marked as a configuration file"
-    for f in usr/bin/cardread usr/bin/cardd usr/lib/systemd/user/cardd.service etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz \
+    for f in usr/bin/cardread usr/bin/cardd usr/lib/systemd/user/cardd.service etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz usr/share/man/man1/cardd.1.gz \
       usr/include/citizencard/cardapp.h usr/include/citizencard/readerdrv.h \
       usr/include/citizencard/card_call.h usr/include/citizencard/card_result_codes.h \
       usr/share/doc/citizencard/result-codes.md usr/share/citizencard/profiles/city-card-protected.json \

@@ -1,7 +1,7 @@
 # cmake -DSOURCE=<checkout> -P holder_vocabulary.cmake
 # The holder fields' names and labels are defined in common/holder_line.h; the
-# man page, the examples and README spell them out by hand. Each of them must
-# name the six fields in the table's order, README with each field's label.
+# man page, the examples and docs/integrators.md spell them out by hand. Each
+# must name the six fields in the table's order, the page with each field's label.
 file(READ ${SOURCE}/common/holder_line.h header)
 string(REGEX MATCHALL "\\{\"[a-z_]+\", \"[^\"]+\"\\}" entries "${header}")
 list(LENGTH entries count)
@@ -10,13 +10,13 @@ if(NOT count EQUAL 6)
 endif()
 
 set(failures "")
-foreach(document cardread/cardread.1 examples/read_card.c examples/read_card.py examples/CardApp.cs README.md)
+foreach(document cardread/cardread.1 examples/read_card.c examples/read_card.py examples/CardApp.cs docs/integrators.md)
   file(READ ${SOURCE}/${document} text)
   set(from 0)
   foreach(entry IN LISTS entries)
     string(REGEX REPLACE "^\\{\"([a-z_]+)\", \"([^\"]+)\"\\}$" "\\1" name "${entry}")
     string(REGEX REPLACE "^\\{\"([a-z_]+)\", \"([^\"]+)\"\\}$" "\\2" label "${entry}")
-    if(document STREQUAL "README.md")
+    if(document STREQUAL "docs/integrators.md")
       set(wanted "| ${label} | `${name}` |")
     else()
       set(wanted "${name}")
@@ -34,4 +34,4 @@ if(failures)
   string(REPLACE ";" "\n  " text "${failures}")
   message(FATAL_ERROR "the holder fields as written by hand differ from common/holder_line.h:\n  ${text}")
 endif()
-message(STATUS "the man page, the examples and README name the six holder fields as common/holder_line.h does")
+message(STATUS "the man page, the examples and docs/integrators.md name the six holder fields as common/holder_line.h does")

@@ -186,7 +186,7 @@ TEST_F(ReadChain, QrThroughTheScannerAndThroughTheReader) {
   EXPECT_EQ(getQrInfo_(20, text), -200102) << "nothing shown to the reader";
 }
 
-// Recorded as built, not as one might wish (README, notes for integrators).
+// Recorded as built, not as one might wish (docs/integrators.md, notes for integrators).
 // Whatever makes the city-card selection fail, a card that also carries the
 // social-security application is read through that one: here the first
 // exchange fails once, and the line is the social-security application's.
