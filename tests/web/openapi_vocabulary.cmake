@@ -1,8 +1,9 @@
-# cmake -DSOURCE=<checkout> -P openapi_vocabulary.cmake
+# cmake -DSOURCE=<checkout> -DVERSION=<the project's version> -P openapi_vocabulary.cmake
 # The API description spells out by hand the names that cardd takes from
 # common/holder_line.h and common/answer_names.h: the card's six fields in the
 # table's order, the names of the QR text, the code, the message and the
-# refusal word, and the word of a line that does not split.
+# refusal word, and the word of a line that does not split; and its version
+# is the project's.
 file(READ ${SOURCE}/common/holder_line.h holder)
 file(READ ${SOURCE}/common/answer_names.h names)
 file(READ ${SOURCE}/cardd/web/openapi.json doc)
@@ -68,6 +69,10 @@ endforeach()
 string(JSON words GET "${doc}" components schemas CardTextRefusal properties ${kError} enum)
 if(NOT words MATCHES "\"${kBadHolderLine}\"")
   string(APPEND failures "\n  CardTextRefusal: its words ${words} lack ${kBadHolderLine}")
+endif()
+string(JSON documented GET "${doc}" info version)
+if(NOT documented STREQUAL VERSION)
+  string(APPEND failures "\n  info.version is ${documented}, the project's version ${VERSION}")
 endif()
 if(failures)
   message(FATAL_ERROR "cardd/web/openapi.json differs from the names of common/holder_line.h and common/answer_names.h:${failures}")
