@@ -3,9 +3,10 @@
 # linux-arm64, win32 and win64, and runs the tests of both targets (the arm64
 # build under qemu-user; the i686 build under 32-bit Wine, natively or
 # emulated; the win64 build under Wine 8 and, for PC/SC, Wine 10) and of the
-# three packages, then the tests of overlapping calls and of the PC/SC
-# backend's session thread under ThreadSanitizer (preset tsan) and each fuzz
-# target for 15 s (preset fuzz): a progress line at every tenth, then each
+# three packages and of the web side (the card service's API description,
+# the web client's types and npm package), then the tests of overlapping
+# calls and of the PC/SC backend's session thread under ThreadSanitizer
+# (preset tsan) and each fuzz target for 15 s (preset fuzz): a progress line at every tenth, then each
 # failure with its output and CTest's summary, and at the end every step's
 # time. Stops at the first preset whose build or tests fail, with that status.
 set -euo pipefail
@@ -14,6 +15,11 @@ source scripts/steps.sh
 
 step "setting up (scripts/setup.sh: packages and locale; about 4 minutes on a fresh machine)"
 bash scripts/setup.sh
+step_done
+
+# The npm tools of the web side's tests, kept in build/node-tools.
+step "installing the web side's npm tools (scripts/node-tools.sh into build/node-tools; seconds when present)"
+bash scripts/node-tools.sh || failed "the installation of the npm tools"
 step_done
 
 # Minutes on a 2-core machine, the first time; a rebuild takes seconds.
@@ -28,11 +34,9 @@ step "testing linux (under AddressSanitizer; about 1 minute)"
 ctest --preset linux -LE web 2>&1 | condensed "test linux" || failed "the tests of linux"
 step_done
 
-# The web side's npm tools (build/node-tools, kept), then the API
-# description's lint, the client's declarations and its npm package.
-step "installing the web side's npm tools (scripts/node-tools.sh into build/node-tools; seconds when present)"
-bash scripts/node-tools.sh || failed "the installation of the npm tools"
-step_done
+# The API description's lint, the client's declarations and its npm package
+# (the check of the service's answers against the description ran with the
+# tests of linux).
 step "testing the web side (the API description's lint, the client's types and package)"
 ctest --preset linux -L web 2>&1 | condensed "test web" || failed "the tests of the web side"
 step_done
