@@ -6,9 +6,10 @@
 # three packages and of the web side (the card service's API description,
 # the web client's types and npm package), then the tests of overlapping
 # calls and of the PC/SC backend's session thread under ThreadSanitizer
-# (preset tsan) and each fuzz target for 15 s (preset fuzz): a progress line at every tenth, then each
-# failure with its output and CTest's summary, and at the end every step's
-# time. Stops at the first preset whose build or tests fail, with that status.
+# (preset tsan) and each fuzz target for 15 s (preset fuzz): a progress line
+# at every tenth, then each failure with its output and CTest's summary, and
+# at the end every step's time. Stops at the first preset whose build or tests
+# fail, with that status.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
