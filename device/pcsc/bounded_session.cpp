@@ -53,6 +53,12 @@ using Shared = BoundedSession::Shared;
 
 Turn TurnOf(const Shared& s) { return s.turn.load(std::memory_order_acquire); }
 
+// The card's or module's answer, once handed over or given up.
+void WipeAnswer(CardAnswer& answer) {
+  common::SecureWipe(answer.bytes.data(), answer.length);
+  common::SecureWipe(answer.serial.data(), answer.serial.size());
+}
+
 // Waits until done() holds: watching, then asleep. False when deadline
 // (if any) passed first.
 template <typename Done>
@@ -93,7 +99,10 @@ void Serve(std::shared_ptr<Shared> shared) {
     common::SecureWipe(s.request.command.data(), s.request.commandLength);
     Turn carried = Turn::Session;
     // Given up meanwhile: nobody waits for the answer, and the session ends.
-    if (!s.turn.compare_exchange_strong(carried, Turn::Answered, std::memory_order_acq_rel)) break;
+    if (!s.turn.compare_exchange_strong(carried, Turn::Answered, std::memory_order_acq_rel)) {
+      WipeAnswer(s.answer);
+      break;
+    }
     Tell(s);
   }
   s.session.End();
@@ -140,7 +149,7 @@ bool BoundedSession::Run(const CardRequest& request, CardAnswer* answer) {
     // It came back just as the bound passed.
   }
   *answer = s.answer;
-  common::SecureWipe(s.answer.bytes.data(), s.answer.length);
+  WipeAnswer(s.answer);
   s.turn.store(Turn::Caller, std::memory_order_release);
   return true;
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "device_contract.h"
+#include "secure_wipe.h"
 
 namespace device {
 namespace pcsc {
@@ -112,6 +113,7 @@ Result CardChannel::Exchange(const uint8_t* command, size_t commandLength, uint8
   bool endsInLe = commandLength == 4 || commandLength == 5 || commandLength == 6u + command[4];
   if (protocol_ == kProtocolT0 && response[n - 2] == 0x6C && endsInLe) {
     uint8_t again[devops::kLongestCommand];
+    common::WipeOnExit wipeAgain(again, sizeof again);
     size_t length = commandLength == 4 ? 5 : commandLength;
     std::memcpy(again, command, commandLength);
     again[length - 1] = response[n - 1];

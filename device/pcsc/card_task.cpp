@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "secure_wipe.h"
+
 namespace device {
 namespace pcsc {
 namespace {
@@ -14,6 +16,7 @@ constexpr uint8_t kGetUid[] = {0xFF, 0xCA, 0x00, 0x00, 0x00};
 Result ReadUid(CardChannel& card, std::array<uint8_t, devops::kSerialSize>* serial) {
   serial->fill(0);
   uint8_t answer[16];
+  common::WipeOnExit wipeAnswer(answer, sizeof answer);
   size_t n = 0;
   Result r = card.Exchange(kGetUid, sizeof kGetUid, answer, sizeof answer, &n);
   if (r != kSuccess) return r;

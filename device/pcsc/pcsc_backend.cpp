@@ -81,6 +81,7 @@ Result PcscBackend::Activate(Step step, int channel, uint8_t* serial, uint8_t* a
   CardRequest request = RequestFor(step, channel);
   request.readUid = serial != nullptr;
   CardAnswer a;
+  common::WipeOnExit wipeAnswer(&a, sizeof a);
   Result r = sessions_.Carry(request, &a);
   if (r != kSuccess) return r;
   if (serial != nullptr) std::memcpy(serial, a.serial.data(), devops::kSerialSize);
@@ -112,8 +113,9 @@ int32_t PcscBackend::Exchange(int channel, const uint8_t* command, int32_t comma
   CardRequest request = RequestFor(Step::Exchange, channel);
   std::memcpy(request.command.data(), command, static_cast<size_t>(commandLength));
   request.commandLength = static_cast<size_t>(commandLength);
-  common::WipeOnExit wipe(request.command);
+  common::WipeOnExit wipeCommand(request.command);
   CardAnswer a;
+  common::WipeOnExit wipeAnswer(&a, sizeof a);
   Result r = sessions_.Carry(request, &a);
   *responseLength = 0;
   if (r != kSuccess) return StatusOf(r);
@@ -169,6 +171,7 @@ int32_t PcscBackend::SamRelease(int32_t handle, int32_t slot) {
 
 int32_t PcscBackend::StorageCommand(const uint8_t* command, size_t length, uint8_t* data, size_t capacity) {
   uint8_t answer[devops::kResponseSize];
+  common::WipeOnExit wipeAnswer(answer, sizeof answer);
   uint16_t n = 0;
   int32_t s = Exchange(kCardChannel, command, static_cast<int32_t>(length), answer, &n);
   if (s != status::kOk) return s;

@@ -108,6 +108,8 @@ TEST_F(HolderRead, FactorDigitsAboveNineContinueAfterTheDigitNine) {
   EXPECT_EQ(PsamCommandTexts().at(kPrepareKey).substr(10 + 16, 32), "3A3B3C3D30307378" "3A3B303030307368");
 }
 
+static_assert(sizeof("张三") == 5, "this test itself is compiled to GBK: two characters, four bytes");
+
 TEST_F(HolderRead, TwoCharacterNameFollowedByBlanksGivesFourBytes) {
   CardScript script = SocialSecurityScript();
   script.card[kNameRecord] = Good(RecordAnswer(0x09, Padded("张三", 30)));
@@ -115,7 +117,6 @@ TEST_F(HolderRead, TwoCharacterNameFollowedByBlanksGivesFourBytes) {
   ASSERT_EQ(Read(), 0);
   const std::string line = info_;
   EXPECT_EQ(line.substr(33, 5), "张三|");
-  EXPECT_EQ(std::string("张三").size(), 4u);
 }
 
 TEST_F(HolderRead, FieldsAreTrimmedAndEndAtAZeroByte) {

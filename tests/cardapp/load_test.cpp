@@ -2,9 +2,10 @@
 // the driver's entry points, the handshake, and what a failed load leaves.
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "card_library_fixture.h"
-#include "handshake.h"
+#include "agreed_handshake.h"
 
 namespace cardtests {
 namespace {
@@ -36,24 +37,15 @@ TEST_F(CardLibraryLoad, SendsTheAgreedHandshakeOnce) {
   std::vector<FakeCall> calls = CallsOf("Reader_Config");
   ASSERT_EQ(calls.size(), 1u);
   const FakeCall& c = calls[0];
-  EXPECT_EQ(c.args[0], common::handshake::kNumber1);
-  EXPECT_EQ(c.args[1], common::handshake::kNumber2);
-  EXPECT_EQ(c.args[2], common::handshake::kNumber3);
-  EXPECT_EQ(c.args[5], common::handshake::kNumber4);
-  EXPECT_EQ(c.args[7], common::handshake::kNumber5);
+  EXPECT_EQ(c.args[0], testsupport::handshake::kNumber1);
+  EXPECT_EQ(c.args[1], testsupport::handshake::kNumber2);
+  EXPECT_EQ(c.args[2], testsupport::handshake::kNumber3);
+  EXPECT_EQ(c.args[5], testsupport::handshake::kNumber4);
+  EXPECT_EQ(c.args[7], testsupport::handshake::kNumber5);
   std::string texts(reinterpret_cast<const char*>(c.data), c.dataLength);
-  EXPECT_EQ(texts, std::string("QKCARD") + '\0' + "HYREAD" + '\0' + "CITIZENCARD3");
+  EXPECT_EQ(texts, std::string(testsupport::handshake::kText1) + '\0' + testsupport::handshake::kText2 + '\0' +
+                       testsupport::handshake::kText3);
   EXPECT_EQ(EntryNames(), std::vector<std::string>{"Reader_Config"}) << "nothing else is called at load";
-}
-
-TEST_F(CardLibraryLoad, MissingDriverFileFailsTheLoad) {
-  WriteConfig(testsupport::LibraryFileName("no_such_driver"));
-  ExpectLoadFailed(LoadCardLibrary());
-}
-
-TEST_F(CardLibraryLoad, DriverWithoutRemoveCardFailsTheLoadBeforeTheHandshake) {
-  WriteConfig(testsupport::LibraryFileName("fake_readerdrv_noremove"));
-  ExpectLoadFailed(LoadCardLibrary());
 }
 
 TEST_F(CardLibraryLoad, AnyNonZeroHandshakeAnswerFailsTheLoad) {
@@ -68,28 +60,42 @@ TEST_F(CardLibraryLoad, AnyNonZeroHandshakeAnswerFailsTheLoad) {
   }
 }
 
-TEST_F(CardLibraryLoad, NoConfigurationAnywhereFailsTheLoad) { ExpectLoadFailed(LoadCardLibrary()); }
-
-TEST_F(CardLibraryLoad, BlankDriverNameFailsTheLoad) {
-  WriteConfig("   ");
-  ExpectLoadFailed(LoadCardLibrary());
-}
-
-TEST_F(CardLibraryLoad, WindowsDirectoryCopyIsUsedWhenTheLocalOneHasNoName) {
-  scratch_.WriteLocal("CardReader_QK.INI", "[dllname_config]\ndllname=\n");
-  scratch_.WriteWindows("CardReader_QK.INI", "[dllname_config]\ndllname=" + FakeDriverName() + "\n");
-  EXPECT_EQ(LoadCardLibrary(), LoadOutcome::Loaded);
-}
-
-TEST_F(CardLibraryLoad, WindowsDirectoryCopyAloneIsEnough) {
-  scratch_.WriteWindows("CardReader_QK.INI", "[dllname_config]\ndllname=" + FakeDriverName() + "\n");
-  EXPECT_EQ(LoadCardLibrary(), LoadOutcome::Loaded);
-}
-
-TEST_F(CardLibraryLoad, LocalCopyWinsOverTheWindowsDirectory) {
-  WriteConfig(testsupport::LibraryFileName("no_such_driver"));
-  scratch_.WriteWindows("CardReader_QK.INI", "[dllname_config]\ndllname=" + FakeDriverName() + "\n");
-  ExpectLoadFailed(LoadCardLibrary());
+// Which copy of the configuration names the driver, and what a name that
+// gives no driver does to the load.
+TEST_F(CardLibraryLoad, TheDriverNamedByTheConfigurationIsLoaded) {
+  const std::string fake = FakeDriverName();
+  const struct {
+    const char* name;
+    std::optional<std::string> local;    // the driver named in the current directory's copy
+    std::optional<std::string> windows;  // ... in the Windows directory's copy
+    bool loads;
+  } cases[] = {
+      {"missing driver file", testsupport::LibraryFileName("no_such_driver"), std::nullopt, false},
+      {"driver without remove-card, refused before the handshake",
+       testsupport::LibraryFileName("fake_readerdrv_noremove"), std::nullopt, false},
+      {"no configuration anywhere", std::nullopt, std::nullopt, false},
+      {"blank driver name", "   ", std::nullopt, false},
+      {"the Windows directory's copy when the local one has no name", "", fake, true},
+      {"the Windows directory's copy alone", std::nullopt, fake, true},
+      {"the local copy wins over the Windows directory's", testsupport::LibraryFileName("no_such_driver"), fake,
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove("CardReader_QK.INI", ignored);
+    fs::remove(scratch_.windowsDirectory() / "CardReader_QK.INI", ignored);
+    if (c.local) WriteConfig(*c.local);
+    if (c.windows) scratch_.WriteWindows("CardReader_QK.INI", "[dllname_config]\ndllname=" + *c.windows + "\n");
+    ResetFake();
+    const LoadOutcome outcome = LoadCardLibrary();
+    if (c.loads) {
+      EXPECT_EQ(outcome, LoadOutcome::Loaded);
+    } else {
+      ExpectLoadFailed(outcome);
+    }
+    card_.reset();
+  }
 }
 
 TEST_F(CardLibraryLoad, DriverNameIsCutTo49Characters) {

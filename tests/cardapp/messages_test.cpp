@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <map>
+#include <string_view>
 
 #include "card_library_fixture.h"
 
@@ -126,28 +127,26 @@ const std::map<int32_t, std::string> kNamed = {
     {-200215, "照片上传到应用服务器错误"},
 };
 
+static_assert(std::string_view("寻卡错误") == "\xD1\xB0\xBF\xA8\xB4\xED\xCE\xF3",
+              "this test itself is compiled to GBK");
+
 TEST_F(ResultMessages, TheCharsetIsGbk) {
   EXPECT_EQ(HexText(reinterpret_cast<const uint8_t*>(Message(-200006).data()), Message(-200006).size()),
             "D1B0BFA8B4EDCEF3" "A3AC" "B4EDCEF3C2EB" "A3BA" "2D323030303036");
   EXPECT_EQ(HexText(reinterpret_cast<const uint8_t*>(Message(-325538).data()), Message(-325538).size()),
             "BDD3B4A5CABDBFA8C6ACCDA8D1B6B4EDCEF3A3AC" "2020A1B6" "CAA3D3E0B3A2CAD4B4CECAFDCEAAA3BA" "32" "A1B7"
             "36334332" "A3ACB4EDCEF3C2EBA3BA" "2D333235353338");
-  EXPECT_EQ(std::string("寻卡错误"), "\xD1\xB0\xBF\xA8\xB4\xED\xCE\xF3") << "this test itself is compiled to GBK";
 }
 
 TEST_F(ResultMessages, EveryNamedCode) {
-  ASSERT_EQ(kNamed.size(), 96u);
   for (const auto& [code, text] : kNamed) EXPECT_EQ(Message(code), Fixed(text, code)) << code;
 }
 
 TEST_F(ResultMessages, UnnamedCodesAmongTheNamedOnesGetTheFallback) {
-  int unnamed = 0;
   for (int32_t code = -200001; code >= -200215; --code) {
     if (kNamed.count(code) != 0) continue;
-    ++unnamed;
-    EXPECT_EQ(Message(code), Fixed("其它未知错误", code));
+    EXPECT_EQ(Message(code), Fixed("其它未知错误", code)) << code;
   }
-  EXPECT_EQ(unnamed, 215 - 96);
 }
 
 TEST_F(ResultMessages, RangeBoundaries) {

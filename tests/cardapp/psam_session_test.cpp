@@ -75,45 +75,47 @@ TEST_F(PsamSession, RefusedKeyIsRetriedWithTheCardFactorAlone) {
 }
 
 TEST_F(PsamSession, EveryKeyTypeOfTheTable) {
+  // The PSAM's command header (CLA INS P1 key Lc), the factors that follow
+  // it, and the card's key byte in its EXTERNAL AUTHENTICATE.
   struct Key {
     std::vector<int32_t> types;
-    int p1Bits, factors;
-    const char* psamKey;
+    const char* psamHeader;
+    int factors;
     const char* cardKey;
   };
   const std::vector<Key> table = {
-      {{10}, 8, 2, "11", "05"},
-      {{11}, 8, 2, "10", "06"},
-      {{51, 61, 71}, 8, 2, "12", "04"},
-      {{121}, 8, 2, "50", "07"},
-      {{611, 711, 811}, 7, 3, "0A", "0A"},
-      {{1051}, 8, 2, "42", "83"},
-      {{1061}, 7, 2, "25", "86"},
-      {{1071, 1091}, 8, 2, "43", "84"},
-      {{1081}, 7, 2, "24", "85"},
-      {{1101}, 8, 2, "44", "87"},
-      {{1201}, 8, 2, "50", "89"},
-      {{2051}, 7, 2, "26", "83"},
-      {{2061}, 8, 2, "45", "84"},
-      {{2071}, 8, 2, "46", "85"},
-      {{2081}, 7, 2, "27", "86"},
-      {{2091}, 7, 2, "28", "87"},
-      {{3050}, 7, 3, "2C", "85"},
-      {{3051}, 8, 2, "47", "86"},
-      {{3061}, 7, 2, "29", "87"},
-      {{3070}, 7, 3, "2B", "84"},
-      {{3071}, 8, 2, "48", "88"},
-      {{4051, 10051, 10061}, 8, 2, "49", "85"},
-      {{4060}, 7, 3, "2D", "84"},
-      {{4061}, 7, 2, "2A", "86"},
-      {{4121, 4131, 4141, 4151, 4161}, 8, 2, "4F", "87"},
-      {{4997}, 8, 2, "4A", "88"},
-      {{4998}, 8, 2, "40", "83"},
-      {{4999}, 8, 2, "41", "83"},
-      {{6051}, 8, 2, "4E", "84"},
-      {{10081}, 8, 2, "4F", "86"},
-      {{12051, 12071}, 8, 1, "82", "84"},
-      {{12061}, 8, 1, "83", "85"},
+      {{10}, "BFDE481120", 2, "05"},
+      {{11}, "BFDE481020", 2, "06"},
+      {{51, 61, 71}, "BFDE481220", 2, "04"},
+      {{121}, "BFDE485020", 2, "07"},
+      {{611, 711, 811}, "BFDE670A28", 3, "0A"},
+      {{1051}, "BFDE484220", 2, "83"},
+      {{1061}, "BFDE472520", 2, "86"},
+      {{1071, 1091}, "BFDE484320", 2, "84"},
+      {{1081}, "BFDE472420", 2, "85"},
+      {{1101}, "BFDE484420", 2, "87"},
+      {{1201}, "BFDE485020", 2, "89"},
+      {{2051}, "BFDE472620", 2, "83"},
+      {{2061}, "BFDE484520", 2, "84"},
+      {{2071}, "BFDE484620", 2, "85"},
+      {{2081}, "BFDE472720", 2, "86"},
+      {{2091}, "BFDE472820", 2, "87"},
+      {{3050}, "BFDE672C28", 3, "85"},
+      {{3051}, "BFDE484720", 2, "86"},
+      {{3061}, "BFDE472920", 2, "87"},
+      {{3070}, "BFDE672B28", 3, "84"},
+      {{3071}, "BFDE484820", 2, "88"},
+      {{4051, 10051, 10061}, "BFDE484920", 2, "85"},
+      {{4060}, "BFDE672D28", 3, "84"},
+      {{4061}, "BFDE472A20", 2, "86"},
+      {{4121, 4131, 4141, 4151, 4161}, "BFDE484F20", 2, "87"},
+      {{4997}, "BFDE484A20", 2, "88"},
+      {{4998}, "BFDE484020", 2, "83"},
+      {{4999}, "BFDE484120", 2, "83"},
+      {{6051}, "BFDE484E20", 2, "84"},
+      {{10081}, "BFDE484F20", 2, "86"},
+      {{12051, 12071}, "BFDE288218", 1, "84"},
+      {{12061}, "BFDE288318", 1, "85"},
   };
   const std::string factors[] = {kFactor1, kFactor2, kFactor3};
   for (const Key& key : table) {
@@ -122,13 +124,10 @@ TEST_F(PsamSession, EveryKeyTypeOfTheTable) {
       ResetFake();
       ScriptGoodSession();
       EXPECT_EQ(Run(type), 0);
-      const int p1 = key.factors * 32 | key.p1Bits;
-      std::string expected = "BFDE" + HexText({static_cast<uint8_t>(p1)}) + key.psamKey +
-                             HexText({static_cast<uint8_t>((key.factors + 2) * 8)});
+      std::string expected = key.psamHeader;
       for (int i = 0; i < key.factors; ++i) expected += factors[i];
       ASSERT_EQ(PsamCommandTexts().size(), 4u);
       EXPECT_EQ(PsamCommandTexts()[2], expected + kX);
-      EXPECT_EQ(PsamCommands()[2].size(), static_cast<size_t>(5 + (key.factors + 2) * 8));
       ASSERT_EQ(CardCommandTexts().size(), 2u);
       EXPECT_EQ(CardCommandTexts()[1], std::string("008200") + key.cardKey + "10" + kK + kR);
     }

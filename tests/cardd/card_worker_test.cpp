@@ -135,7 +135,7 @@ TEST(CardWorker, OutcomeGoesToTheCallerThatLooksOutElseToDone) {
   EXPECT_EQ(caught.outcome->call, CardCall::kReadQrCode);
   EXPECT_EQ(caught.outcome->code, 0);
   EXPECT_EQ(caught.outcome->Text(), "QR");
-  std::this_thread::sleep_for(50ms);
+  worker.Stop();  // whatever was to be delivered has been
   EXPECT_EQ(quick.count.load(), 0);
   EXPECT_EQ(late.count.load(), 1);
 }
@@ -148,13 +148,10 @@ TEST(CardWorker, ACallBehindAnotherIsNotLookedOutFor) {
   ScriptedLibrary library;
   ASSERT_NE(worker.Submit(CardCall::kReadCard, 0, running.Counter()).ticket, nullptr);
   ASSERT_TRUE(library.AwaitReads(1));
-  std::thread opener([] {
-    std::this_thread::sleep_for(100ms);
-    ScriptedLibrary::Open();
-  });
-  // Looking out, it would catch the outcome once the gate opens.
-  const auto submitted = worker.Submit(CardCall::kReadQrCode, 20, behind.Counter(), 10s);
-  opener.join();
+  // The call in front waits at the gate until Submit has returned: looking
+  // out, Submit would wait here the whole hour (CTest's timeout ends it).
+  const auto submitted = worker.Submit(CardCall::kReadQrCode, 20, behind.Counter(), 1h);
+  library.Open();
   ASSERT_NE(submitted.ticket, nullptr);
   EXPECT_EQ(submitted.outcome, nullptr);
   EXPECT_TRUE(behind.Await(1));
@@ -168,7 +165,15 @@ TEST(CardWorker, StopWaitsForTheRunningCallAndDropsTheQueuedOnes) {
   ASSERT_TRUE(library.AwaitReads(1));
   worker.Submit(CardCall::kReadCard, 0, queued.Counter());
   std::thread stopper([&] { worker.Stop(); });
-  std::this_thread::sleep_for(50ms);
+  // The running call is let through only once the stop has begun: from then
+  // on the worker refuses every call.
+  for (;;) {
+    Deliveries probe;
+    const auto submitted = worker.Submit(CardCall::kReadCard, 0, probe.Counter());
+    if (submitted.ticket == nullptr) break;
+    EXPECT_TRUE(worker.Withdraw(submitted.ticket)) << "a call behind the running one";
+    std::this_thread::yield();
+  }
   library.Admit(1);
   stopper.join();
   EXPECT_EQ(running.count.load(), 1);

@@ -4,6 +4,7 @@
 // profile in place.
 #include <signal.h>
 
+#include <sstream>
 #include <thread>
 
 #include "child_process.h"
@@ -24,6 +25,32 @@ const std::string kSocialSecurityCardLine =
     R"({"card_number":"310000D1560000050000000000024681","holder_name":"欧阳建国",)"
     R"("identity_number":"31011019620918441X","identity_type":"00","sex":"1","contact_card_number":"S31246810"})" "\n";
 
+// cardread's card library traces its calls into file (for as long as this lives).
+class Traced {
+ public:
+  explicit Traced(const std::string& file) : level_("CARD_TRACE", "calls"), file_("CARD_TRACE_FILE", file) {}
+
+ private:
+  testsupport::ScopedEnvironment level_, file_;
+};
+
+// The searches for a card the trace shows: those that found one, or those that found none.
+int Searches(const std::string& trace, bool found) {
+  std::istringstream lines(carddtest::ReadFile(trace));
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("Reader_SearchCard(") == std::string::npos) continue;
+    if (line.find(found ? ") = 0 (" : ") = -200006 (") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+// Waits until the trace shows count searches of that outcome.
+bool AwaitSearches(const std::string& trace, bool found, int count) {
+  for (int i = 0; i < 500 && Searches(trace, found) < count; ++i) std::this_thread::sleep_for(20ms);
+  return Searches(trace, found) >= count;
+}
+
 // Waits until the file holds text; what it holds then.
 std::string AwaitOutput(const std::string& file, const std::string& text) {
   std::string out;
@@ -36,8 +63,10 @@ TEST(CardreadWait, ReadsTheCardLaidOnWithinItsTime) {
   testsupport::ScratchDirectory scratch;
   WriteReaderConfiguration(scratch.path(), SampleProfile("empty-field.json"));
   const std::string out = (scratch.path() / "out.txt").string();
+  const std::string trace = (scratch.path() / "trace.txt").string();
+  Traced traced(trace);
   carddtest::ChildProcess cardread({Cardread(), "--wait", "30", "--json"}, out, "/dev/null");
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(AwaitSearches(trace, false, 1)) << "the empty field read first";
   WriteReaderConfiguration(scratch.path(), SampleProfile("city-card-open.json"));
   EXPECT_EQ(cardread.Wait(20s), 0);
   EXPECT_EQ(carddtest::ReadFile(out), kOpenCardLine);
@@ -50,17 +79,21 @@ TEST_P(CardreadWatch, PrintsOneLinePerCardLaidOnUntilAskedToStop) {
   WriteReaderConfiguration(scratch.path(), SampleProfile("empty-field.json"));
   const std::string out = (scratch.path() / "out.txt").string();
   const std::string err = (scratch.path() / "err.txt").string();
+  const std::string trace = (scratch.path() / "trace.txt").string();
+  Traced traced(trace);
   carddtest::ChildProcess cardread({Cardread(), "--watch"}, out, err);
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(AwaitSearches(trace, false, 1)) << "the empty field read first";
   WriteReaderConfiguration(scratch.path(), SampleProfile("city-card-open.json"));
   EXPECT_EQ(AwaitOutput(out, kOpenCardLine), kOpenCardLine);
-  // Taken away, then another card laid on.
+  // Taken away (an empty field read), then another card laid on.
+  const int empty = Searches(trace, false);
   WriteReaderConfiguration(scratch.path(), SampleProfile("empty-field.json"));
-  std::this_thread::sleep_for(600ms);
+  ASSERT_TRUE(AwaitSearches(trace, false, empty + 1)) << "the field read empty";
   WriteReaderConfiguration(scratch.path(), SampleProfile("social-security-card.json"));
   EXPECT_EQ(AwaitOutput(out, kSocialSecurityCardLine), kOpenCardLine + kSocialSecurityCardLine);
-  // The card that stays is not printed again.
-  std::this_thread::sleep_for(600ms);
+  // The card that stays is read again, and not printed again.
+  const int found = Searches(trace, true);
+  ASSERT_TRUE(AwaitSearches(trace, true, found + 1)) << "the card read again";
   cardread.Signal(GetParam());
   EXPECT_EQ(cardread.Wait(10s), 0) << carddtest::ReadFile(err);
   EXPECT_EQ(carddtest::ReadFile(out), kOpenCardLine + kSocialSecurityCardLine);

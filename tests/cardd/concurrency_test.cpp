@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "scripted_library.h"
+#include "tcp_queues.h"
 #include "service_fixture.h"
 
 namespace {
@@ -221,6 +222,7 @@ TEST_F(SlowCard, ClientThatGoesAwayIsNotReadFor) {
 // Bytes a client sends while its read waits for the card (a request behind
 // it) are not kept: the read is answered, then the connection closed.
 TEST_F(SlowCard, RequestSentWhileAReadWaitsEndsTheConnection) {
+  if (!testsupport::TcpQueuesVisible()) GTEST_SKIP() << "this system does not show when the service has read";
   CardService service(SampleProfile("empty-field.json"), Options(5s));
   ScriptedLibrary library;
   asio::io_context io;
@@ -229,7 +231,8 @@ TEST_F(SlowCard, RequestSentWhileAReadWaitsEndsTheConnection) {
   asio::write(socket, asio::buffer(Read(service)));
   ASSERT_TRUE(library.AwaitReads(1));
   asio::write(socket, asio::buffer(Request("GET", "/v1/health", service.port())));
-  std::this_thread::sleep_for(100ms);  // the second request has come
+  ASSERT_TRUE(testsupport::AwaitReadByPeer(socket.local_endpoint().port(), service.port()))
+      << "the service reads the second request while the first waits";
   library.Open();
   std::string answers;
   boost::system::error_code ec;

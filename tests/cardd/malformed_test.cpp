@@ -111,18 +111,22 @@ TEST_F(Malformed, EachGetsAnErrorAndTheServiceKeepsServing) {
 }
 
 // One byte every 50 ms never makes a request: the time bound is for the whole
-// request, not for each read.
+// request, not for each read. The head goes out whole at once up to its last
+// field, whose 80 bytes would take 4 s, ten times the bound: the answer comes
+// before they are all sent, no earlier than the bound.
 TEST_F(Malformed, TricklingClientIsCutOffAtTheRequestTime) {
   namespace asio = boost::asio;
   asio::io_context io;
   asio::ip::tcp::socket socket(io);
+  const auto start = std::chrono::steady_clock::now();
   socket.connect({asio::ip::make_address_v4("127.0.0.1"), service_.port()});
-  const std::string head = Head("POST /v1/card HTTP/1.1") + "X-Pad: " + std::string(200, 'a');
+  asio::write(socket, asio::buffer(Head("POST /v1/card HTTP/1.1")));
+  const std::string trickle = "X-Pad: " + std::string(73, 'a');
   asio::steady_timer pace(io);
   size_t sent = 0;
   std::function<void()> sendNext = [&] {
-    if (sent == head.size()) return;
-    asio::async_write(socket, asio::buffer(&head[sent++], 1), [&](boost::system::error_code ec, size_t) {
+    if (sent == trickle.size()) return;
+    asio::async_write(socket, asio::buffer(&trickle[sent++], 1), [&](boost::system::error_code ec, size_t) {
       if (ec) return;
       pace.expires_after(50ms);
       pace.async_wait([&](boost::system::error_code waited) {
@@ -133,21 +137,26 @@ TEST_F(Malformed, TricklingClientIsCutOffAtTheRequestTime) {
   std::string answer;
   std::array<char, 1024> chunk{};
   std::chrono::steady_clock::time_point answered;
+  size_t sentWhenAnswered = 0;
   std::function<void()> readMore = [&] {
     socket.async_read_some(asio::buffer(chunk), [&](boost::system::error_code ec, size_t n) {
-      if (n > 0 && answer.empty()) answered = std::chrono::steady_clock::now();
+      if (n > 0 && answer.empty()) {
+        answered = std::chrono::steady_clock::now();
+        sentWhenAnswered = sent;
+      }
       answer.append(chunk.data(), n);
       if (!ec) return readMore();
       pace.cancel();
     });
   };
-  const auto start = std::chrono::steady_clock::now();
   sendNext();
   readMore();
-  io.run_for(5s);
-  EXPECT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
-  EXPECT_LT(answered - start, 3s);
-  EXPECT_LT(sent, head.size());
+  // Ends when the service closes the connection; a bound per read would
+  // close it too, but only after the last byte.
+  io.run();
+  ASSERT_EQ(answer.rfind("HTTP/1.1 408", 0), 0u) << answer;
+  EXPECT_LT(sentWhenAnswered, trickle.size()) << "answered only once the trickle had ended";
+  EXPECT_GE(answered - start, Options().limits.requestTime);
   ExpectStillServing();
 }
 

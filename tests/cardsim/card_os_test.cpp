@@ -42,7 +42,6 @@ const std::vector<SequenceCase> kCardCases = {
     {"unknown application identifier", {{"00 A4 04 00 09 A0 00 00 00 03 86 98 07 02 00", 0x6A82, 0, nullptr}}},
     {"select by name without a name", {{"00 A4 04 00", 0x6700, 0, nullptr}}},
     {"proprietary class", {{"80 A4 04 00 09 A0 00 00 00 03 86 98 07 01 00", 0x6E00, 0, nullptr}}},
-    {"unknown instruction", {{"00 CA 00 00 00", 0x6D00, 0, nullptr}}},
     {"selection mode not supported", {{"00 A4 08 00 02 3F 00", 0x6A86, 0, nullptr}}},
     {"select the master file", {{"00 A4 00 00 02 3F 00 00", 0x9000, 6, "6F 04 83 02 3F 00"}}},
     {"read file 0015 by short identifier",

@@ -123,11 +123,14 @@ TEST_F(QtWindow, NameWithASeparatorByteStaysInItsBox) {
   std::ifstream in(Sample("city-card-open.json"), std::ios::binary);
   std::string json((std::istreambuf_iterator<char>(in)), {});
   json.replace(json.find("李明"), std::string("李明").size(), "张瑋");
-  const auto path = std::filesystem::temp_directory_path() / "cardtest-name-with-7c.json";
-  std::ofstream(path, std::ios::binary) << json;
-  UseProfile(path.string());
+  // The scratch folder becomes the current one: the configuration goes along.
+  std::ifstream config("CardReader_QK.INI", std::ios::binary);
+  const std::string configuration((std::istreambuf_iterator<char>(config)), {});
+  testsupport::ScratchDirectory scratch;
+  scratch.WriteLocal("CardReader_QK.INI", configuration);
+  scratch.WriteLocal("name-with-7c.json", json);
+  UseProfile((scratch.path() / "name-with-7c.json").string());
   Click("Button1");
-  std::filesystem::remove(path);
   EXPECT_EQ(HolderBoxes(), QStringList({"31000000000087654321", QString::fromUtf8("张瑋"), "310104197603150037", "00",
                                         "1", "A10387265"}));
 }

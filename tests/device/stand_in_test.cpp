@@ -203,7 +203,9 @@ TEST_F(StandIn, ProfileThatCouldNotBeUsedIsReadAgainOnceFixed) {
   EXPECT_TRUE(devops::OpenRefused(open(100, 115200)));
   EXPECT_TRUE(devops::OpenRefused(open(100, 115200)));
   std::string reported = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(reported.find("fixed.json"), reported.rfind("fixed.json")) << "reported once: " << reported;
+  const size_t first = reported.find("fixed.json");
+  ASSERT_NE(first, std::string::npos) << "reported: " << reported;
+  EXPECT_EQ(first, reported.rfind("fixed.json")) << "reported once: " << reported;
   std::ifstream sample(Sample("city-card-open.json"));
   scratch_.WriteLocal("fixed.json", std::string(std::istreambuf_iterator<char>(sample), {}));
   int32_t h = OpenReader();

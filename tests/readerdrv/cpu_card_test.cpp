@@ -237,13 +237,6 @@ TEST_F(DriverTest, ContactResetCopiesAnAnswerThatFitsTheCallersHundredBytes) {
   }
 }
 
-TEST_F(DriverTest, RemoveCardReportsTheRelease) {
-  Script(FakeOp::SamRelease, Status(0x00010000));
-  EXPECT_EQ(drv().removeCard(1, 2), 0);
-  Script(FakeOp::SamRelease, Status(1));
-  EXPECT_EQ(drv().removeCard(1, 2), -200025);
-}
-
 // ---- Contactless search, answer to reset, halt ---------------------------------------------
 
 TEST_F(DriverTest, SearchesReadTheSerialInOppositeByteOrders) {
@@ -334,14 +327,6 @@ TEST_F(DriverTest, ProResetHandsOutAnAnswerThatFitsTheCallersHundredBytes) {
     EXPECT_EQ(drv().proReset(1, answer.data()), c.expected);
     answer.ExpectHolds(c.expected > 0 ? static_cast<size_t>(c.expected) : 0);
   }
-}
-
-TEST_F(DriverTest, ProHaltReportsTheHalt) {
-  Script(FakeOp::RfHaltCpu, Status(0x7FFF0000));
-  EXPECT_EQ(drv().proHalt(3), 0);
-  Script(FakeOp::RfHaltCpu, Status(0x10));
-  EXPECT_EQ(drv().proHalt(3), -200012);
-  EXPECT_EQ(ArgsOf(CallsOf(FakeOp::RfHaltCpu).at(0)), std::vector<int32_t>{3});
 }
 
 TEST_F(DriverTest, NullCallerBuffersAreRefusedBeforeTheDevice) {

@@ -1,6 +1,6 @@
 // The compatibility check: the agreed eight values pass, any other fails.
 #include "driver_fixture.h"
-#include "handshake.h"
+#include "agreed_handshake.h"
 
 namespace drvtest {
 namespace {
@@ -16,7 +16,7 @@ struct HandshakeCase {
   int32_t expected;
 };
 
-using namespace common::handshake;
+using namespace testsupport::handshake;
 
 const HandshakeCase kCases[] = {
     {"agreed values", kNumber1, kNumber2, kNumber3, kText1, kText2, kNumber4, kText3, kNumber5, 0},

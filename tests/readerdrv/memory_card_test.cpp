@@ -87,27 +87,29 @@ TEST_F(MemoryCardTest, AuthenticationWithoutAKeyTableFails) {
   EXPECT_TRUE(Calls().empty());
 }
 
-TEST_F(MemoryCardTest, AuthenticationReportsTheReadersStatus) {
-  Script(FakeOp::M1Authenticate, Status(0x00010000));
-  EXPECT_EQ(drv().authentication(1, 0, 1), 0);
-  Script(FakeOp::M1Authenticate, Status(4));
-  EXPECT_EQ(drv().authentication(1, 0, 1), -200007);
-}
-
 // ---- Block and value operations ---------------------------------------------------------
 
-struct BlockOperation {
+struct ReportedOperation {
   const char* name;
   FakeOp op;
-  std::function<int32_t(const DriverApi&)> call;  // with handle 0x44 and block 9
+  // With handle 0x44 and block 9 (sector 9: the device's block 36; slot 2:
+  // the device's slot 1).
+  std::function<int32_t(const DriverApi&)> call;
   std::vector<int32_t> args;
   int32_t failureCode;
 };
 
-TEST_F(DriverTest, BlockAndValueOperationsPassTheirArgumentsOn) {
+// Each operation's arguments reach the device, and the device's status
+// gives the operation's code: 0 when its low half is 0, else the failure.
+TEST_F(DriverTest, OperationsPassTheirArgumentsOnAndReportTheStatus) {
   static std::array<uint8_t, 16> data;
   static int32_t value;
-  const BlockOperation kOperations[] = {
+  const ReportedOperation kOperations[] = {
+      {"Reader_Authentication", FakeOp::M1Authenticate, [](const DriverApi& d) { return d.authentication(0x44, 0, 9); },
+       {0x44, 0, 36}, -200007},
+      {"Reader_RemoveCard", FakeOp::SamRelease, [](const DriverApi& d) { return d.removeCard(0x44, 2); }, {0x44, 1},
+       -200025},
+      {"Reader_ProHalt", FakeOp::RfHaltCpu, [](const DriverApi& d) { return d.proHalt(0x44); }, {0x44}, -200012},
       {"Reader_Read", FakeOp::M1Read, [](const DriverApi& d) { return d.read(0x44, 9, data.data()); }, {0x44, 9},
        -200008},
       {"Reader_Write", FakeOp::M1Write, [](const DriverApi& d) { return d.write(0x44, 9, data.data()); }, {0x44, 9},
@@ -126,10 +128,11 @@ TEST_F(DriverTest, BlockAndValueOperationsPassTheirArgumentsOn) {
       {"Reader_Transfer", FakeOp::M1Transfer, [](const DriverApi& d) { return d.transfer(0x44, 9); }, {0x44, 9},
        -200020},
   };
-  for (const BlockOperation& o : kOperations) {
+  for (const ReportedOperation& o : kOperations) {
     SCOPED_TRACE(o.name);
-    const std::pair<int32_t, int32_t> kStatuses[] = {{0, 0}, {0x00010000, 0}, {1, o.failureCode},
-                                                     {static_cast<int32_t>(0xFFFFFFFFu), o.failureCode}};
+    const std::pair<int32_t, int32_t> kStatuses[] = {
+        {0, 0}, {0x00010000, 0}, {0x7FFF0000, 0}, {1, o.failureCode}, {0x10, o.failureCode},
+        {static_cast<int32_t>(0xFFFFFFFFu), o.failureCode}};
     for (const auto& [status, expected] : kStatuses) {
       FakeDevice_Reset();
       Script(o.op, Status(status));

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "tcp_queues.h"
 #include "test_support.h"
 
 namespace testsupport {
@@ -13,5 +14,7 @@ std::filesystem::path ProgramDirectory() { return std::filesystem::read_symlink(
 std::string LibraryFileName(std::string_view base) { return "lib" + std::string(base) + ".so"; }
 
 const bool kFailedInitRefusesLoad = false;
+
+const char* const kTcpTableFile = "/proc/net/tcp";
 
 }  // namespace testsupport

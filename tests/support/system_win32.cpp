@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include "tcp_queues.h"
 #include "test_support.h"
 
 namespace testsupport {
@@ -16,5 +17,8 @@ std::filesystem::path ProgramDirectory() {
 std::string LibraryFileName(std::string_view base) { return std::string(base) + ".dll"; }
 
 const bool kFailedInitRefusesLoad = true;
+
+// Wine's drive Z: is the host's root; Windows itself has no such file.
+const char* const kTcpTableFile = "Z:\\proc\\net\\tcp";
 
 }  // namespace testsupport

@@ -1,8 +1,7 @@
 // The pcsc backend where no pcscd runs: the read fails as with no reader at
-// all, at once, and the failure has its message.
+// all, and the failure has its message.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 
@@ -24,12 +23,10 @@ TEST(NoPcscd, ReadFailsAsWithoutReader) {
   auto read = card.Get<ReadCardInfoFn>("CardReadCardInfo");
   auto message = card.Get<GetErrMessageFn>("CardGetErrMessage");
   char info[500] = {};
-  auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(read(info), -200001);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   char text[256] = {};
   message(-200001, text);
-  EXPECT_NE(text[0], '\0');
+  EXPECT_STREQ(text, "打开读卡器端口错误，错误码：-200001");
 }
 
 }  // namespace

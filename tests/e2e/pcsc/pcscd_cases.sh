@@ -5,8 +5,8 @@
 # commands, a card that stops answering, a reader that is not there (the
 # configured name matches none) and no PC/SC service at all. Each case prints
 # its name, the profile behind the readers, cardread's exit status, standard
-# output and standard error, and the seconds it took, for
-# windows_pcscd_test.sh to compare.
+# output and standard error, for windows_pcscd_test.sh to compare, and the
+# seconds it took, for whoever reads a failure.
 #
 #   pcscd_cases.sh WORK PROFILES BRIDGE DRIVER CARDREAD... -- WAIT...
 #

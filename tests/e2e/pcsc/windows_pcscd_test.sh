@@ -47,7 +47,7 @@ bash "$scripts/with-wine10-pcscd.sh" bash "$here/pcscd_cases.sh" "$work/windows"
   bash "$scripts/wine10-exec.sh" "$windows_bin/wait_for_readers.exe" >"$work/windows.txt"
 
 # case_part FILE CASE PART: of one case, the profile behind the readers, the
-# exit status, the standard output or error, or the seconds it took.
+# exit status, or the standard output or error.
 case_part() {
   awk -v name="== $2" -v part="$3" '
     $0 == name { inside = 1; next }
@@ -55,19 +55,22 @@ case_part() {
     !inside { next }
     part == "profile" && /^profile / { print $2 }
     part == "status" && /^status / { print $2 }
-    part == "took" && /^--- took / { print $3 }
     /^--- / { section = $0; next }
     part == "stdout" && section == "--- standard output" { print }
     part == "stderr" && section == "--- standard error" { print }
   ' "$1"
 }
 
-# The simulator in process, on Linux: what each read through pcscd must give.
+# The simulator in process, on Linux: what each read through pcscd must give
+# (its standard output); its exit status in in_process_status.
+in_process_status=0
 in_process() {
   local folder=$work/in-process
   mkdir -p "$folder"
   printf '[dllname_config]\ndllname=libreaderdrv.so\n[reader_config]\npsamid=1\nsipsamid=1\n' >"$folder/CardReader_QK.INI"
-  (cd "$folder" && CARD_DEVICE_BACKEND=simulator CARD_SIM_PROFILE=$1 "$linux_bin/cardread" 2>/dev/null) || true
+  in_process_status=0
+  (cd "$folder" && CARD_DEVICE_BACKEND=simulator CARD_SIM_PROFILE=$1 "$linux_bin/cardread" >"$work/in-process.out" \
+    2>/dev/null) || in_process_status=$?
 }
 
 while IFS= read -r line; do
@@ -92,15 +95,20 @@ for name in $cases; do
   out=$(case_part "$work/linux.txt" "$name" stdout)
   case $name in
     sample-* | card-removed-after-*)
-      expected=$(in_process "$(case_part "$work/linux.txt" "$name" profile)")
+      profile=$(case_part "$work/linux.txt" "$name" profile)
+      in_process "$profile"
+      expected=$(cat "$work/in-process.out")
       [[ $out == "$expected" ]] || fail "$name: Linux through pcscd gives $out, the simulator in process $expected"
+      if [[ $name == sample-* ]] && grep -q '"card"[[:space:]]*:' "$profile"; then
+        ((in_process_status == 0)) || fail "$name: the simulator in process did not read the card ($in_process_status)"
+      fi
       [[ $name == sample-* || $status != 0 ]] || fail "$name: read although the card was taken away"
       ;;
     mute-card)
-      [[ $status != 0 ]] || fail "$name: read although the card stopped answering"
-      for run in linux windows; do
-        (($(case_part "$work/$run.txt" "$name" took) < 10)) || fail "$name: $run: the read was not bounded"
-      done
+      # Unbounded, the read would hang until pcscd_cases.sh's timeout (status
+      # 124, no output): the communication error of the card path says the
+      # bound gave the stuck exchange up.
+      [[ $out == *-200014 ]] || fail "$name: not the communication error of a read given up at the bound: $out"
       ;;
     reader-not-there | no-service)
       [[ $out == *-200001 ]] || fail "$name: not the failed open of a reader that is not there: $out"

@@ -1,6 +1,7 @@
 #include "fake_pcsc.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -33,6 +34,21 @@ void FakePcsc::Release() {
     hanging_ = false;
   }
   hangChanged_.notify_all();
+}
+
+int FakePcsc::StuckCalls() const {
+  std::lock_guard<std::mutex> lock(hangLock_);
+  return stuck_;
+}
+
+bool FakePcsc::AwaitStuckCalls(int count) {
+  std::unique_lock<std::mutex> lock(hangLock_);
+  return hangChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return stuck_ >= count; });
+}
+
+const uint8_t* FakePcsc::LastResponseArea() const {
+  std::lock_guard<std::mutex> lock(recordLock_);
+  return lastResponseArea_;
 }
 
 void FakePcsc::RestartService() {
@@ -205,8 +221,18 @@ Result FakePcsc::Transmit(Card card, uint32_t, const uint8_t* command, uint32_t 
   FakeReader* r = ReaderOf(card);
   Record("Transmit " + (r ? r->name : std::string("?")) + " " + Hex(command, commandLength));
   {
+    std::lock_guard<std::mutex> lock(recordLock_);
+    lastResponseArea_ = response;
+  }
+  {
     std::unique_lock<std::mutex> lock(hangLock_);
-    hangChanged_.wait(lock, [&] { return !hanging_ || (!hangingReader_.empty() && (!r || r->name != hangingReader_)); });
+    auto free = [&] { return !hanging_ || (!hangingReader_.empty() && (!r || r->name != hangingReader_)); };
+    if (!free()) {
+      ++stuck_;
+      hangChanged_.notify_all();
+      hangChanged_.wait(lock, free);
+      --stuck_;
+    }
   }
   Result known = KnownCard(card);
   if (known != kSuccess) return known;

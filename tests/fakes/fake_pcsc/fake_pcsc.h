@@ -49,6 +49,9 @@ class FakePcsc final : public Functions {
   // test lets it go with Release().
   void Hang(const std::string& reader = "");
   void Release();
+  // Transmit calls waiting in the hang now; waits (at most 10 s) until count do.
+  int StuckCalls() const;
+  bool AwaitStuckCalls(int count);
   // The service starts again: every context and connection made before is
   // unknown to it, and calls on them answer as pcsc-lite does (no service).
   void RestartService();
@@ -61,6 +64,8 @@ class FakePcsc final : public Functions {
   std::vector<std::string> CallsStartingWith(const std::string& prefix) const;
   size_t Count(const std::string& prefix) const { return CallsStartingWith(prefix).size(); }
   int OpenContexts() const;
+  // Where the last Transmit was asked to put its answer (null before any).
+  const uint8_t* LastResponseArea() const;
 
   // ---- Functions ----
   Result EstablishContext(Context* context) override;
@@ -94,9 +99,11 @@ class FakePcsc final : public Functions {
   std::vector<Connection> connections_;  // card handle - 1
   uint32_t generation_ = 1;              // of the running service; contexts carry it
   int openContexts_ = 0;
-  std::mutex hangLock_;
+  const uint8_t* lastResponseArea_ = nullptr;
+  mutable std::mutex hangLock_;
   std::condition_variable hangChanged_;
   bool hanging_ = false;
+  int stuck_ = 0;
   std::string hangingReader_;
 };
 
