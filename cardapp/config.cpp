@@ -1,6 +1,7 @@
 #include "config.h"
 
 #include "config_file.h"
+#include "config_keys.h"
 #include "decimal.h"
 #include "library_state.h"
 #include "profile_file.h"
@@ -11,7 +12,7 @@ namespace {
 int32_t ReadSlot(const char* key, common::ConfigCopy copy) {
   char value[kConfigValueSize] = {};
   // The slots have always been read under the lower-case name.
-  plat::ReadProfileString("reader_config", key, " ", value, sizeof value,
+  plat::ReadProfileString(common::config::kReaderSection, key, " ", value, sizeof value,
                           common::ConfigFileName(copy, common::Extension::Lower));
   return common::ParseDecimal32(value);
 }
@@ -19,14 +20,14 @@ int32_t ReadSlot(const char* key, common::ConfigCopy copy) {
 }  // namespace
 
 common::ConfigCopy ReadDriverName(char (&name)[kConfigValueSize]) {
-  const common::ConfigCopy copy = common::ChooseConfigCopy("dllname_config", {"dllname"});
-  plat::ReadProfileString("dllname_config", "dllname", " ", name, sizeof name, common::ConfigFileName(copy));
+  const common::ConfigCopy copy = common::ChooseConfigCopy(common::config::kDriverSection, {common::config::kDriverKey});
+  plat::ReadProfileString(common::config::kDriverSection, common::config::kDriverKey, " ", name, sizeof name, common::ConfigFileName(copy));
   return copy;
 }
 
 void ReadPsamSlots(common::ConfigCopy copy) {
-  g_state.psamSlot = ReadSlot("psamid", copy);
-  g_state.siPsamSlot = ReadSlot("sipsamid", copy);
+  g_state.psamSlot = ReadSlot(common::config::kPsamKey, copy);
+  g_state.siPsamSlot = ReadSlot(common::config::kSiPsamKey, copy);
 }
 
 }  // namespace cardapp
