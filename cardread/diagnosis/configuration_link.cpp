@@ -146,7 +146,10 @@ LinkReport CheckConfiguration(Chain* chain) {
   const std::string currentFolder = FolderOf(ConfigCopy::CurrentDirectory);
   const std::string windowsFolder = FolderOf(ConfigCopy::WindowsDirectory);
   const std::string current = CopyIn(currentFolder);
-  const std::string windows = CopyIn(windowsFolder);
+  std::string windows = CopyIn(windowsFolder);
+  std::error_code ec;
+  // A current folder that is the Windows directory holds one copy, not two.
+  if (!current.empty() && !windows.empty() && fs::equivalent(current, windows, ec)) windows.clear();
 
   // The card library's own choice and read (cardapp/config.cpp).
   chain->copy = common::ChooseConfigCopy(config::kDriverSection, {config::kDriverKey});
