@@ -176,7 +176,7 @@ LinkReport CheckConfiguration(Chain* chain) {
                          ", its section and key spelt so.";
     return r;
   }
-  r.found = (used.empty() ? FolderOf(chain->copy) + "/" + common::kConfigFileBaseName : used) + ", " +
+  r.found = (used.empty() ? (fs::path(FolderOf(chain->copy)) / common::kConfigFileBaseName).string() : used) + ", " +
             (local ? "the current folder's copy, which names " + dllname
                    : (current.empty() ? "the Windows directory's copy (the current folder " + currentFolder +
                                             " has none)"

@@ -27,7 +27,8 @@ std::string Origin(const device::DeviceSelection& s) {
     case device::SelectionSource::File: {
       char folder[1024] = {};
       common::ConfigFolder(s.copy, folder, sizeof folder);
-      return "[" + std::string(config::kDeviceSection) + "] of " + folder + "/" + common::kConfigFileBaseName;
+      return "[" + std::string(config::kDeviceSection) + "] of " +
+             (fs::path(folder) / common::kConfigFileBaseName).string();
     }
     default:
       return "the default (no [" + std::string(config::kDeviceSection) + "] gives " + config::kBackendKey + " or " +

@@ -127,7 +127,7 @@ void CheckPcsc(const Chain& chain, Report* report) {
   if (context.result() != kSuccess) {
     serviceLink.verdict = Verdict::kFault;
     serviceLink.found = service + " does not answer (" + Code(context.result()) + ")";
-    serviceLink.advice = "Start " + service + " (and make it start with the system), then try again.";
+    serviceLink.advice = "Start " + service + ", have it start with the system, and try again.";
     report->push_back(serviceLink);
     Skip(report, {Link::kReaders, Link::kCard, Link::kPsamSlots}, "the PC/SC service does not answer");
     return;
