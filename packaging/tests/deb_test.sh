@@ -55,7 +55,8 @@ case $step in
     for f in usr/bin/cardread usr/bin/cardd usr/lib/systemd/user/cardd.service etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz \
       usr/include/citizencard/cardapp.h usr/include/citizencard/readerdrv.h \
       usr/include/citizencard/card_call.h usr/include/citizencard/card_result_codes.h \
-      usr/share/doc/citizencard/result-codes.md usr/share/citizencard/profiles/city-card-protected.json \
+      usr/share/doc/citizencard/result-codes.md usr/share/doc/citizencard/support.md \
+      usr/share/citizencard/profiles/city-card-protected.json \
       usr/share/citizencard/web/cardd-client.js usr/share/citizencard/web/demo.html; do
       [[ -e $root/$f ]] || fail "missing /$f"
     done
