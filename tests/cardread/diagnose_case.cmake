@@ -28,7 +28,7 @@ foreach(setting IN LISTS ENVIRONMENT)
   set(ENV{${CMAKE_MATCH_1}} "${CMAKE_MATCH_2}")
 endforeach()
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} --diagnose --json
-  WORKING_DIRECTORY ${WORK}
+  WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 
 set(failures "")
