@@ -59,8 +59,8 @@ struct Section {
 };
 
 // The sections and keys of the file as the profile reader takes them: lines
-// trimmed, ';' lines comments, a section's name what stands between '[' and
-// the last ']', a key what stands trimmed before the first '='. Keys before
+// trimmed, ';' lines comments, a section's name what stands trimmed between
+// '[' and the last ']', a key what stands trimmed before the first '='. Keys before
 // any section are gathered under a section without a name.
 std::vector<Section> ReadLayout(const std::string& path) {
   std::vector<Section> sections(1);
@@ -71,7 +71,7 @@ std::vector<Section> ReadLayout(const std::string& path) {
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       const size_t close = line.rfind(']');
-      if (close != std::string::npos) sections.push_back({line.substr(1, close - 1), {}});
+      if (close != std::string::npos) sections.push_back({Trimmed(line.substr(1, close - 1)), {}});
       continue;
     }
     const size_t equals = line.find('=');
