@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "card_library_settings.h"
 #include "chain.h"
 #include "config_keys.h"
 #include "library_names.h"
-#include "profile_file.h"
 
 namespace cardread::diagnosis {
 namespace {
@@ -151,11 +151,9 @@ LinkReport CheckConfiguration(Chain* chain) {
   // A current folder that is the Windows directory holds one copy, not two.
   if (!current.empty() && !windows.empty() && fs::equivalent(current, windows, ec)) windows.clear();
 
-  // The card library's own choice and read (cardapp/config.cpp).
-  chain->copy = common::ChooseConfigCopy(config::kDriverSection, {config::kDriverKey});
-  char driver[256] = {};
-  plat::ReadProfileString(config::kDriverSection, config::kDriverKey, " ", driver, sizeof driver,
-                          common::ConfigFileName(chain->copy));
+  // The card library's own choice and read.
+  char driver[common::kCardLibraryValueSize] = {};
+  chain->copy = common::ReadDriverName(driver);
   chain->driverName = driver;
   const std::string dllname = std::string(config::kDriverSection) + "." + config::kDriverKey;
   const bool local = chain->copy == ConfigCopy::CurrentDirectory;

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "card_library_settings.h"
 #include "chain.h"
 #include "config_keys.h"
-#include "decimal.h"
 #include "pcsc.h"
 #include "pcsc_settings.h"
-#include "profile_file.h"
 #include "reader_choice.h"
 #include "reader_listing.h"
 #include "slot_numbers.h"
@@ -96,11 +95,9 @@ struct ConfiguredSlot {
 std::vector<ConfiguredSlot> ConfiguredSlots(const Chain& chain) {
   std::vector<ConfiguredSlot> slots;
   for (const char* key : {config::kPsamKey, config::kSiPsamKey}) {
-    char value[50] = {};
-    // As the card library reads them (cardapp/config.cpp).
-    plat::ReadProfileString(config::kReaderSection, key, " ", value, sizeof value,
-                            common::ConfigFileName(chain.copy, common::Extension::Lower));
-    const int slot = common::VendorSlotOf(common::ParseDecimal32(value));
+    const int32_t configured = common::ReadPsamSlot(key, chain.copy);
+    const int slot = common::VendorSlotOf(configured);
+    const std::string value = std::to_string(configured);
     bool merged = false;
     for (ConfiguredSlot& s : slots) {
       if (s.slot == slot) {
