@@ -9,6 +9,23 @@ std::string Padded(const std::string& text, size_t width) {
   return text.size() >= width ? text + " " : text + std::string(width - text.size(), ' ');
 }
 
+bool IsUtf8(const std::string& text) {
+  for (size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    const size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (size_t k = 1; k < length; ++k)
+      if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
+    i += length;
+  }
+  return true;
+}
+
+// Paths and reader names come in the system's narrow code page: UTF-8 on
+// Linux, GBK (936) on a Chinese Windows, whose texts are hardly ever valid
+// UTF-8.
+std::string AsUtf8(const std::string& text) { return IsUtf8(text) ? text : Utf8FromGbk(text.c_str()); }
+
 const LinkReport* FirstFault(const Report& report) {
   for (const LinkReport& r : report)
     if (r.verdict == Verdict::kFault) return &r;
@@ -20,8 +37,8 @@ const LinkReport* FirstFault(const Report& report) {
 std::string ReportText(const Report& report) {
   std::string text;
   for (const LinkReport& r : report) {
-    text += Padded(InfoOf(r.link).title, 20) + Padded(VerdictWord(r.verdict), 9) + r.found;
-    if (!r.advice.empty()) text += ". To do: " + r.advice;
+    text += Padded(InfoOf(r.link).title, 20) + Padded(VerdictWord(r.verdict), 9) + AsUtf8(r.found);
+    if (!r.advice.empty()) text += ". To do: " + AsUtf8(r.advice);
     text += "\n";
   }
   const LinkReport* fault = FirstFault(report);
@@ -36,8 +53,8 @@ std::string ReportJson(const Report& report) {
   for (size_t i = 0; i < report.size(); ++i) {
     const LinkReport& r = report[i];
     json += std::string(i == 0 ? "" : ",") + "{\"link\":" + JsonString(InfoOf(r.link).id) +
-            ",\"status\":" + JsonString(VerdictWord(r.verdict)) + ",\"found\":" + JsonString(r.found);
-    if (!r.advice.empty()) json += ",\"advice\":" + JsonString(r.advice);
+            ",\"status\":" + JsonString(VerdictWord(r.verdict)) + ",\"found\":" + JsonString(AsUtf8(r.found));
+    if (!r.advice.empty()) json += ",\"advice\":" + JsonString(AsUtf8(r.advice));
     json += "}";
   }
   const LinkReport* fault = FirstFault(report);
