@@ -47,12 +47,16 @@ row() {
   local out faults expected_fault=$fault
   out=$(cat "$dir/out")
   faults=$({ grep -o '"status":"fault"' <<<"$out" || true; } | wc -l)
+  # Only the card service, on its empty port, may warn.
+  local warnings
+  warnings=$({ grep -o '"status":"warning"' <<<"$out" || true; } | wc -l)
   [[ $fault == null ]] || expected_fault="\"$fault\""
   local want_faults=1
   [[ $fault == null ]] && want_faults=0
-  if [[ $status != "$exit" || $faults != "$want_faults" || $out != *"\"fault\":$expected_fault,"* ||
+  if [[ $status != "$exit" || $faults != "$want_faults" || $warnings != 1 || $out != *"\"fault\":$expected_fault,"* ||
     $out != *"$found"* || -s $dir/err ]]; then
-    echo "FAILED $name: status $status (expected $exit), $faults faults (expected $want_faults in $fault), \"$found\":" >&2
+    echo "FAILED $name: status $status (expected $exit), $faults faults (expected $want_faults in $fault)," \
+      "$warnings warnings (expected 1), \"$found\":" >&2
     cat "$dir/out" "$dir/err" >&2
     failures=$((failures + 1))
   else
