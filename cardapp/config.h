@@ -3,11 +3,11 @@
 
 #include <cstddef>
 
-#include "config_file.h"
+#include "card_library_settings.h"
 
 namespace cardapp {
 
-constexpr size_t kConfigValueSize = 50;  // a value keeps at most 49 characters
+constexpr size_t kConfigValueSize = common::kCardLibraryValueSize;
 
 // Reads dllname from the copy of the configuration file that names it (the
 // current directory's first), and returns that copy for the later keys.

@@ -21,15 +21,16 @@ bool Bind(Fn& slot, const char* name) {
   return true;
 }
 
-// In the order the names are looked up; the first one missing ends the binding.
+// In the order of common::kBoundEntryPoints; the first one missing ends the binding.
 bool BindEntryPoints() {
-  return Bind(g_state.api.init, "Reader_Init") && Bind(g_state.api.exit, "Reader_Exit") &&
-         Bind(g_state.api.searchCard, "Reader_SearchCard") && Bind(g_state.api.reset, "Reader_Reset") &&
-         Bind(g_state.api.proReset, "Reader_ProReset") && Bind(g_state.api.proHalt, "Reader_ProHalt") &&
-         Bind(g_state.api.proCpuCommand, "Reader_ProCpuCommand") && Bind(g_state.api.cpuReset, "Reader_CpuReset") &&
-         Bind(g_state.api.cpuApdu, "Reader_CpuApdu") && Bind(g_state.api.removeCard, "Reader_RemoveCard") &&
-         Bind(g_state.api.setCpuPara, "Reader_SetCpuPara") && Bind(g_state.api.getQrInfo, "Reader_GetQrInfo") &&
-         Bind(g_state.api.config, "Reader_Config");
+  const char* const* name = common::kBoundEntryPoints;
+  return Bind(g_state.api.init, name[0]) && Bind(g_state.api.exit, name[1]) &&
+         Bind(g_state.api.searchCard, name[2]) && Bind(g_state.api.reset, name[3]) &&
+         Bind(g_state.api.proReset, name[4]) && Bind(g_state.api.proHalt, name[5]) &&
+         Bind(g_state.api.proCpuCommand, name[6]) && Bind(g_state.api.cpuReset, name[7]) &&
+         Bind(g_state.api.cpuApdu, name[8]) && Bind(g_state.api.removeCard, name[9]) &&
+         Bind(g_state.api.setCpuPara, name[10]) && Bind(g_state.api.getQrInfo, name[11]) &&
+         Bind(g_state.api.config, name[12]);
 }
 
 void UnloadDriver() {

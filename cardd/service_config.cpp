@@ -8,6 +8,8 @@
 namespace cardd {
 namespace {
 
+using namespace common::config;
+
 // One line of the file; the Linux profile reader takes lines of up to 1023 characters.
 constexpr uint32_t kValueSize = 1024;
 constexpr size_t kMaxOrigins = 64;
@@ -93,17 +95,18 @@ bool LoadServiceConfig(const std::string& path, ServiceConfig* config, std::stri
     }
     source.file = absolute.string();
   } else {
-    source.file = common::ConfigFileName(common::ChooseConfigCopy(kConfigSection, {"port", "allowed_origins"}));
+    source.file =
+        common::ConfigFileName(common::ChooseConfigCopy(kConfigSection, {kServicePortKey, kServiceOriginsKey}));
   }
 
   uint32_t port = config->port;
-  if (!ReadNumber(source, "port", 0, 65535, &port, error)) return false;
+  if (!ReadNumber(source, kServicePortKey, 0, 65535, &port, error)) return false;
   config->port = static_cast<uint16_t>(port);
-  if (!ReadNumber(source, "busy_wait_ms", 0, 60000, &config->busyWaitMs, error)) return false;
-  if (!ReadNumber(source, "request_timeout_ms", 100, 600000, &config->requestTimeoutMs, error)) return false;
+  if (!ReadNumber(source, kServiceBusyWaitKey, 0, 60000, &config->busyWaitMs, error)) return false;
+  if (!ReadNumber(source, kServiceRequestTimeoutKey, 100, 600000, &config->requestTimeoutMs, error)) return false;
 
   config->allowedOrigins.clear();
-  const std::string list = source.Read("allowed_origins");
+  const std::string list = source.Read(kServiceOriginsKey);
   size_t start = 0;
   while (start < list.size()) {
     const size_t end = list.find_first_of(" ,\t", start);
@@ -111,12 +114,13 @@ bool LoadServiceConfig(const std::string& path, ServiceConfig* config, std::stri
     start = end == std::string::npos ? list.size() : end + 1;
     if (origin.empty()) continue;
     if (!IsWellFormedOrigin(origin)) {
-      *error = std::string(kConfigSection) + ".allowed_origins: \"" + origin +
+      *error = std::string(kConfigSection) + "." + kServiceOriginsKey + ": \"" + origin +
                "\" is not an origin as a browser sends it (scheme://host[:port], lower case, no path)";
       return false;
     }
     if (config->allowedOrigins.size() == kMaxOrigins) {
-      *error = std::string(kConfigSection) + ".allowed_origins: more than " + std::to_string(kMaxOrigins) + " origins";
+      *error = std::string(kConfigSection) + "." + kServiceOriginsKey + ": more than " +
+               std::to_string(kMaxOrigins) + " origins";
       return false;
     }
     config->allowedOrigins.push_back(origin);

@@ -13,10 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "config_keys.h"
+
 namespace cardd {
 
 constexpr uint16_t kDefaultPort = 17321;
-constexpr const char* kConfigSection = "cardd_config";
+constexpr const char* kConfigSection = common::config::kServiceSection;
 
 struct ServiceConfig {
   uint16_t port = kDefaultPort;

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "card_library_settings.h"
 #include "config_file.h"
 #include "library_names.h"
-#include "profile_file.h"
 
 namespace cardread {
 namespace {
@@ -31,10 +31,8 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 Configuration FindConfiguration() {
-  // The card library's own choice (cardapp/config.cpp).
-  const ConfigCopy copy = common::ChooseConfigCopy("dllname_config", {"dllname"});
-  char driver[256] = {};
-  plat::ReadProfileString("dllname_config", "dllname", " ", driver, sizeof driver, common::ConfigFileName(copy));
+  char driver[common::kCardLibraryValueSize] = {};
+  const ConfigCopy copy = common::ReadDriverName(driver);
   Configuration found;
   found.driver = driver;
   if (!found.driver.empty()) found.path = (fs::path(FolderText(copy)) / common::kConfigFileBaseName).string();

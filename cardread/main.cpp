@@ -10,6 +10,8 @@
 #include "card_library.h"
 #include "card_watch.h"
 #include "configuration.h"
+#include "diagnosis/chain.h"
+#include "diagnosis/report_output.h"
 #include "console.h"
 #include "environment.h"
 #include "exit_status.h"
@@ -93,6 +95,46 @@ int ShowMessage(const CardCalls& card, int32_t code, bool json) {
   return kExitRead;
 }
 
+int Diagnose(bool json) {
+  const diagnosis::Report report = diagnosis::Diagnose();
+  plat::WriteText(plat::Stream::Output, json ? diagnosis::ReportJson(report) : diagnosis::ReportText(report));
+  return diagnosis::ExitStatusOf(report);
+}
+
+int Run(const Options& options) {
+  // Before the libraries start any thread of theirs.
+  if (options.action == Options::Action::Watch) plat::CatchStopRequests();
+  // The diagnosis loads the libraries itself, link by link.
+  if (options.action == Options::Action::Diagnose) return Diagnose(options.json);
+
+  const common::CardLibrary library;
+  if (!library.loaded()) {
+    Err(std::string("cardread: ") + plat::CardLibraryFileName() +
+        " could not be loaded: it must lie beside cardread (or in the library path) with its driver");
+    Err(LoadFailureHint(FindConfiguration()));
+    return kExitReaderError;
+  }
+  switch (options.action) {
+    case Options::Action::ReadQr:
+      return ReadQrCode(library.calls(), options.json);
+    case Options::Action::Message:
+      return ShowMessage(library.calls(), options.code, options.json);
+    case Options::Action::Watch:
+      return Watch(library.calls());
+    default:
+      return ReadCard(library.calls(), options.json, options.waitSeconds);
+  }
+}
+
+// Started from a shortcut, the console window would close with the output.
+void PauseAtConsole() {
+  if (!plat::InputIsConsole()) return;
+  plat::WriteText(plat::Stream::Output, "Press Enter to close.\n");
+  int c = 0;
+  while ((c = std::getchar()) != EOF && c != '\n') {
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,24 +158,7 @@ int main(int argc, char** argv) {
   }
   // The libraries read the trace setting when they are loaded.
   if (!options.traceLevels.empty()) plat::SetEnvironmentValue("CARD_TRACE", options.traceLevels.c_str());
-  // Before the libraries start any thread of theirs.
-  if (options.action == Options::Action::Watch) plat::CatchStopRequests();
-
-  const common::CardLibrary library;
-  if (!library.loaded()) {
-    Err(std::string("cardread: ") + plat::CardLibraryFileName() +
-        " could not be loaded: it must lie beside cardread (or in the library path) with its driver");
-    Err(LoadFailureHint(FindConfiguration()));
-    return kExitReaderError;
-  }
-  switch (options.action) {
-    case Options::Action::ReadQr:
-      return ReadQrCode(library.calls(), options.json);
-    case Options::Action::Message:
-      return ShowMessage(library.calls(), options.code, options.json);
-    case Options::Action::Watch:
-      return Watch(library.calls());
-    default:
-      return ReadCard(library.calls(), options.json, options.waitSeconds);
-  }
+  const int status = Run(options);
+  if (options.pause) PauseAtConsole();
+  return status;
 }

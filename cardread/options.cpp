@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "card_watch.h"
+#include "diagnosis/link_report.h"
 #include "trace_levels.h"
 
 namespace cardread {
@@ -32,6 +33,14 @@ bool ParseSeconds(const std::string& text, int* seconds) {
   return *seconds >= 1 && *seconds <= kMaxWaitSeconds;
 }
 
+// "  10 configuration file\n" and so on, from the diagnosis' own table.
+std::string DiagnosisStatuses() {
+  std::string text;
+  for (const diagnosis::LinkInfo& link : diagnosis::kLinks)
+    text += "  " + std::to_string(link.exitStatus) + " " + link.title + "\n";
+  return text;
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -48,6 +57,12 @@ std::string UsageText() {
          "                    that fails), trying every " + interval + ", until interrupted\n"
          "                    (Ctrl+C, SIGINT, SIGTERM; exit status 0)\n"
          "  --message CODE    print the message of the result code CODE and exit\n"
+         "  --diagnose        check the chain of a card read link by link (configuration\n"
+         "                    file, driver, device libraries, PC/SC service, readers,\n"
+         "                    card, PSAM slots, a card read, the card service): one line\n"
+         "                    per link, ok, warning or fault, and what to do; holder\n"
+         "                    data only as the fields' lengths\n"
+         "  --pause           at the end, wait for Enter when run in a console window\n"
          "  --config FILE     use this CardReader_QK.INI (cardread runs in its folder)\n"
          "  --trace[=LEVELS]  trace the libraries' driver calls (calls), APDUs (apdus)\n"
          "                    and device operations (device) to standard error;\n"
@@ -60,7 +75,9 @@ std::string UsageText() {
          "  1  card error: no card, the card refused or was taken away, no QR code\n"
          "  2  usage error: unknown option, bad value, missing configuration file\n"
          "  3  reader or library error: reader, security module, configuration or library,\n"
-         "     or a holder line that is not six fields each ended by \"|\"\n";
+         "     or a holder line that is not six fields each ended by \"|\"\n"
+         "With --diagnose: 0 when no link faults, else the first faulting link's status:\n" +
+         DiagnosisStatuses();
 }
 
 bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
@@ -101,6 +118,10 @@ bool ParseOptions(int argc, char** argv, Options* options, std::string* error) {
       if (!setAction(Options::Action::Version, "--version")) return false;
     } else if (name == "--qr") {
       if (!setAction(Options::Action::ReadQr, "--qr")) return false;
+    } else if (name == "--diagnose") {
+      if (!setAction(Options::Action::Diagnose, "--diagnose")) return false;
+    } else if (name == "--pause") {
+      options->pause = true;
     } else if (name == "--json") {
       options->json = true;
     } else if (name == "--watch") {

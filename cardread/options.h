@@ -7,8 +7,9 @@
 namespace cardread {
 
 struct Options {
-  enum class Action { ReadCard, ReadQr, Message, Watch, Help, Version } action = Action::ReadCard;
+  enum class Action { ReadCard, ReadQr, Message, Watch, Diagnose, Help, Version } action = Action::ReadCard;
   bool json = false;
+  bool pause = false;       // --pause: wait for Enter at a console before exiting
   int32_t code = 0;         // --message
   int waitSeconds = 0;      // --wait: how long a read waits for a card to be laid on
   std::string configFile;   // --config, empty when not given

@@ -28,4 +28,16 @@ using ReaderGetQrInfoFn = int32_t(CARD_CALL*)(int32_t handle, int32_t scanParam,
 using ReaderConfigFn = int32_t(CARD_CALL*)(int32_t number1, int32_t number2, int32_t number3, const char* text1,
                                            const char* text2, int32_t number4, const char* text3, int32_t number5);
 
+// The entry point of the handshake.
+constexpr char kHandshakeEntryPoint[] = "Reader_Config";
+
+// Their names, in the order in which the card library looks them up: the
+// first one missing ends the binding.
+constexpr const char* kBoundEntryPoints[] = {
+    "Reader_Init",    "Reader_Exit",       "Reader_SearchCard", "Reader_Reset",     "Reader_ProReset",
+    "Reader_ProHalt", "Reader_ProCpuCommand", "Reader_CpuReset", "Reader_CpuApdu", "Reader_RemoveCard",
+    "Reader_SetCpuPara", "Reader_GetQrInfo", kHandshakeEntryPoint};
+constexpr int kBoundEntryPointCount = sizeof kBoundEntryPoints / sizeof kBoundEntryPoints[0];
+static_assert(kBoundEntryPointCount == 13, "the card library binds thirteen entry points");
+
 }  // namespace common

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "config_file.h"
+#include "config_keys.h"
 #include "environment.h"
 #include "profile_file.h"
 
@@ -26,9 +27,9 @@ constexpr uint32_t kValueSize = 260;
 void ReadSetting(char (&levels)[kValueSize], char (&file)[kValueSize]) {
   plat::EnvironmentValue("CARD_TRACE", levels, kValueSize);
   plat::EnvironmentValue("CARD_TRACE_FILE", file, kValueSize);
-  const char* ini = ConfigFileName(ChooseConfigCopy("trace", {"level", "file"}));
-  if (levels[0] == '\0') plat::ReadProfileString("trace", "level", " ", levels, kValueSize, ini);
-  if (file[0] == '\0') plat::ReadProfileString("trace", "file", " ", file, kValueSize, ini);
+  const char* ini = ConfigFileName(ChooseConfigCopy(config::kTraceSection, {config::kTraceLevelKey, config::kTraceFileKey}));
+  if (levels[0] == '\0') plat::ReadProfileString(config::kTraceSection, config::kTraceLevelKey, " ", levels, kValueSize, ini);
+  if (file[0] == '\0') plat::ReadProfileString(config::kTraceSection, config::kTraceFileKey, " ", file, kValueSize, ini);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "config_file.h"
+#include "config_keys.h"
 #include "environment.h"
 #include "file_paths.h"
 #include "profile_file.h"
@@ -10,7 +11,9 @@
 namespace device {
 namespace {
 
-constexpr char kSection[] = "device_config";
+using common::config::kBackendKey;
+using common::config::kProfileKey;
+constexpr const char* kSection = common::config::kDeviceSection;
 
 template <size_t N>
 void CopyText(const char* text, std::array<char, N>* out) {
@@ -74,12 +77,16 @@ DeviceSelection ReadDeviceSelection() {
   fromEnvironment = plat::EnvironmentValue("CARD_SIM_PROFILE", profile, sizeof profile) > 0 || fromEnvironment;
   if (fromEnvironment) {
     CopyText("the environment", &s.origin);
+    s.source = SelectionSource::Environment;
   } else {
-    copy = common::ChooseConfigCopy(kSection, {"profile", "backend"});
+    copy = common::ChooseConfigCopy(kSection, {kProfileKey, kBackendKey});
     const char* file = common::ConfigFileName(copy);
-    plat::ReadProfileString(kSection, "profile", " ", profile, sizeof profile, file);
-    plat::ReadProfileString(kSection, "backend", " ", backend, sizeof backend, file);
-    CopyText(profile[0] != '\0' || backend[0] != '\0' ? file : "no configuration", &s.origin);
+    plat::ReadProfileString(kSection, kProfileKey, " ", profile, sizeof profile, file);
+    plat::ReadProfileString(kSection, kBackendKey, " ", backend, sizeof backend, file);
+    const bool named = profile[0] != '\0' || backend[0] != '\0';
+    CopyText(named ? file : "no configuration", &s.origin);
+    s.source = named ? SelectionSource::File : SelectionSource::Default;
+    s.copy = copy;
   }
   s.kind = KindOf(backend);
   CopyText(backend, &s.backendName);

@@ -16,15 +16,22 @@
 #include <array>
 #include <cstdint>
 
+#include "config_file.h"
+
 namespace device {
 
 enum class BackendKind { Simulator, Pcsc, None, Unknown };
+
+// What made the choice: the environment, a copy of the file, or neither.
+enum class SelectionSource { Environment, File, Default };
 
 struct DeviceSelection {
   BackendKind kind = BackendKind::Simulator;
   std::array<char, 32> backendName{};  // as configured, for a message about an unknown name
   std::array<char, 1024> profile{};    // resolved path; empty: the built-in profile
   std::array<char, 64> origin{};       // where the choice came from, for messages
+  SelectionSource source = SelectionSource::Default;
+  common::ConfigCopy copy = common::ConfigCopy::CurrentDirectory;  // with SelectionSource::File
 
   bool SameAs(const DeviceSelection& other) const;
 };

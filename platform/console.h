@@ -13,4 +13,8 @@ enum class Stream { Output, Error };
 // as wide characters, whatever its code page.
 void WriteText(Stream stream, std::string_view utf8);
 
+// Whether the standard input is a console (a terminal on Linux) that a
+// person could press a key in, not a file, a pipe or nothing.
+bool InputIsConsole();
+
 }  // namespace plat

@@ -8,5 +8,8 @@ namespace plat {
 const char* CardLibraryFileName();
 // The reader driver, as the configuration file names it.
 const char* DriverFileName();
+// The device libraries the driver imports: the reader's and the QR scanner's.
+const char* ReaderDeviceLibraryFileName();
+const char* ScannerDeviceLibraryFileName();
 
 }  // namespace plat

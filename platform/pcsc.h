@@ -88,5 +88,8 @@ class Functions {
 // may be moved with PCSCLITE_CSOCK_NAME), the smart-card service on Windows.
 Functions& SystemFunctions();
 
+// The system's PC/SC service as people know it: "pcscd", or Windows' own.
+const char* ServiceName();
+
 }  // namespace pcsc
 }  // namespace plat

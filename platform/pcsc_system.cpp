@@ -134,5 +134,7 @@ Functions& SystemFunctions() {
   return *functions;
 }
 
+const char* ServiceName() { return kPcscServiceName; }
+
 }  // namespace pcsc
 }  // namespace plat

@@ -3,13 +3,16 @@
 #include <array>
 
 #include "config_file.h"
+#include "config_keys.h"
 #include "decimal.h"
 #include "profile_file.h"
 
 namespace readerdrv {
 namespace {
 
-constexpr char kSection[] = "reader_config";
+using common::config::kReaderSection;
+using common::config::kPortKey;
+using common::config::kBaudKey;
 constexpr uint32_t kValueSize = 50;
 
 }  // namespace
@@ -19,11 +22,11 @@ PortSettings ReadPortSettings() {
   // The default port is not empty, so only "port" written with an empty value
   // sends the reading to the Windows directory's copy.
   const char* file = common::ConfigFileName(
-      common::ChooseConfigCopy(kSection, {"port"}, common::YieldWhen::KeyWrittenEmpty));
+      common::ChooseConfigCopy(kReaderSection, {kPortKey}, common::YieldWhen::KeyWrittenEmpty));
   std::array<char, kValueSize> port = {};
   std::array<char, kValueSize> baud = {};
-  plat::ReadProfileString(kSection, "port", "101", port.data(), kValueSize, file);
-  plat::ReadProfileString(kSection, "baud", "115200", baud.data(), kValueSize, file);
+  plat::ReadProfileString(kReaderSection, kPortKey, "101", port.data(), kValueSize, file);
+  plat::ReadProfileString(kReaderSection, kBaudKey, "115200", baud.data(), kValueSize, file);
 
   PortSettings settings;
   // Wraps as the 32-bit arithmetic of the reader's own tools does, rather

@@ -1,7 +1,8 @@
 # Sourced by with-pcscd.sh and with-wine10-pcscd.sh, inside their private
 # namespaces (a tmpfs over /run): starts pcscd in the foreground with the
 # virtual-reader driver of Debian's vsmartcard-vpcd (two readers on
-# 127.0.0.1:35963/35964) and waits until it takes clients.
+# 127.0.0.1:35963/35964) and waits until it takes clients. With
+# CARD_PCSCD_NO_READERS=1 it runs without them: no reader at all.
 vpcd_driver=/usr/lib/pcsc/drivers/serial/libifdvpcd.so
 
 # start_vpcd_pcscd NAME WORK PCSCD...: PCSCD, the words that run pcscd (in a
@@ -11,7 +12,7 @@ start_vpcd_pcscd() {
   local name=$1 work=$2
   shift 2
   mkdir -p "$work/reader.conf.d"
-  cat >"$work/reader.conf.d/vpcd" <<CONF
+  [[ ${CARD_PCSCD_NO_READERS:-} == 1 ]] || cat >"$work/reader.conf.d/vpcd" <<CONF
 FRIENDLYNAME "Virtual PCD"
 DEVICENAME   /dev/null:0x8C7B
 LIBPATH      $vpcd_driver

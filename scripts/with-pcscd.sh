@@ -2,13 +2,14 @@
 # Runs a command beside a private pcscd with the virtual-reader driver of
 # Debian's vsmartcard-vpcd (two virtual readers on 127.0.0.1:35963/35964).
 #
-#   with-pcscd.sh [--no-daemon] COMMAND [ARGS...]
+#   with-pcscd.sh [--no-daemon | --no-readers] COMMAND [ARGS...]
 #
 # Everything happens in private namespaces: a mount namespace with a folder of
 # its own over /run (pcscd always binds /run/pcscd), a network namespace of
 # its own (vpcd listens on every address) and a PID namespace, so that every
 # process started here ends with the command, whatever becomes of it. With
-# --no-daemon, no pcscd runs: the clients find no service.
+# --no-daemon, no pcscd runs: the clients find no service; with --no-readers
+# pcscd runs without the virtual readers: it lists none.
 #
 # The command finds in CARD_PCSCD_CONTROL a program that stops the daemon
 # ("$CARD_PCSCD_CONTROL stop") and starts it again ("... start"), for tests
@@ -27,6 +28,9 @@ fi
 daemon=1
 if [[ "${1:-}" == "--no-daemon" ]]; then
   daemon=0
+  shift
+elif [[ "${1:-}" == "--no-readers" ]]; then
+  export CARD_PCSCD_NO_READERS=1
   shift
 fi
 

@@ -38,16 +38,27 @@ int Matching(const char* fragment, const ListedReader* readers, int count, const
 // taken: the first whose card answers as a contactless card, else the first
 // whose name says it reads such cards, else the first holding a card, else
 // the first.
-int ContactlessReader(const ListedReader* readers, int count, const ReaderChoice& c) {
+int ContactlessReader(const ListedReader* readers, int count, const ReaderChoice& c, ChoiceReason* reason) {
   auto first = [&](auto fits) {
     for (int i = 0; i < count; ++i)
       if (!Taken(c, i) && fits(readers[i])) return i;
     return -1;
   };
   int i = first([](const ListedReader& r) { return r.cardPresent && IsContactlessAnswer(r.atr.data(), r.atrLength); });
-  if (i < 0) i = first([](const ListedReader& r) { return Contains(r.name, "PICC") || Contains(r.name, "contactless"); });
-  if (i < 0) i = first([](const ListedReader& r) { return r.cardPresent; });
-  if (i < 0) i = first([](const ListedReader&) { return true; });
+  *reason = ChoiceReason::kContactlessCard;
+  if (i < 0) {
+    i = first([](const ListedReader& r) { return Contains(r.name, "PICC") || Contains(r.name, "contactless"); });
+    *reason = ChoiceReason::kContactlessName;
+  }
+  if (i < 0) {
+    i = first([](const ListedReader& r) { return r.cardPresent; });
+    *reason = ChoiceReason::kHoldsCard;
+  }
+  if (i < 0) {
+    i = first([](const ListedReader&) { return true; });
+    *reason = ChoiceReason::kFirst;
+  }
+  if (i < 0) *reason = ChoiceReason::kNone;
   return i;
 }
 
@@ -77,6 +88,7 @@ bool ChooseReaders(const PcscSettings& settings, const ListedReader* readers, in
     const char* name = settings.slotReaders[slot].data();
     if (name[0] == '\0') continue;
     choice->slotReaders[slot] = Matching(name, readers, count, *choice);
+    choice->slotReasons[slot] = ChoiceReason::kNamed;
     if (choice->slotReaders[slot] < 0) {
       std::snprintf(message, messageSize, "%s: device_config.pcsc_slot%d: no reader matches \"%s\"",
                     settings.origin.data(), slot, name);
@@ -86,19 +98,23 @@ bool ChooseReaders(const PcscSettings& settings, const ListedReader* readers, in
   const char* cardName = settings.cardReader.data();
   if (cardName[0] != '\0') {
     choice->cardReader = Matching(cardName, readers, count, *choice);
+    choice->cardReason = ChoiceReason::kNamed;
     if (choice->cardReader < 0) {
       std::snprintf(message, messageSize, "%s: device_config.pcsc_reader: no reader matches \"%s\"",
                     settings.origin.data(), cardName);
       return false;
     }
   } else {
-    choice->cardReader = ContactlessReader(readers, count, *choice);
+    choice->cardReader = ContactlessReader(readers, count, *choice, &choice->cardReason);
   }
   int next = 0;
   for (int slot = 0; slot < kSlotCount; ++slot) {
     if (choice->slotReaders[slot] >= 0) continue;
     while (next < count && Taken(*choice, next)) ++next;
-    if (next < count) choice->slotReaders[slot] = next++;
+    if (next < count) {
+      choice->slotReaders[slot] = next++;
+      choice->slotReasons[slot] = ChoiceReason::kNextLeft;
+    }
   }
   return true;
 }

@@ -21,9 +21,22 @@ struct ListedReader {
   size_t atrLength = 0;
 };
 
+// Why a reader was chosen, for the diagnosis.
+enum class ChoiceReason {
+  kNone,               // no reader left
+  kNamed,              // the configuration names it (pcsc_reader, pcsc_slotN)
+  kContactlessCard,    // it holds a card that answers as a contactless card
+  kContactlessName,    // its name says it reads contactless cards
+  kHoldsCard,          // the first holding a card
+  kFirst,              // the first reader
+  kNextLeft,           // the next reader not taken, in order
+};
+
 struct ReaderChoice {
   int cardReader = -1;                      // index into the listed readers
   std::array<int, kSlotCount> slotReaders{-1, -1, -1, -1};  // -1: no reader for the slot
+  ChoiceReason cardReason = ChoiceReason::kNone;
+  std::array<ChoiceReason, kSlotCount> slotReasons{};
 };
 
 // Splits PC/SC's list of names (each NUL-terminated, then one more NUL) into

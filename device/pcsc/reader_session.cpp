@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "reader_choice.h"
+#include "reader_listing.h"
 
 namespace device {
 namespace pcsc {
@@ -45,25 +46,10 @@ Result ReaderSession::Start(char* message, size_t messageSize) {
     if (r != kSuccess) return r;
     established_ = true;
   }
-  listed_.fill('\0');
-  uint32_t length = static_cast<uint32_t>(listed_.size() - 1);
-  Result r = functions_.ListReaders(context_, listed_.data(), &length);
-  if (r != kSuccess) return r;
-  if (length > listed_.size() - 1) return kInsufficientBuffer;
-  listedLength_ = length;
   std::array<ListedReader, kMostReaders> readers;
-  int count = SplitReaderList(listed_.data(), length, &readers);
-  if (count == 0) return kNoReadersAvailable;
-  // What each reader holds, without connecting to any of them.
-  std::array<ReaderState, kMostReaders> states;
-  for (int i = 0; i < count; ++i) states[i].reader = readers[i].name;
-  if (functions_.GetStatusChange(context_, 0, states.data(), static_cast<uint32_t>(count)) == kSuccess) {
-    for (int i = 0; i < count; ++i) {
-      readers[i].cardPresent = (states[i].eventState & kStatePresent) != 0;
-      readers[i].atrLength = states[i].atrLength < readers[i].atr.size() ? states[i].atrLength : readers[i].atr.size();
-      std::memcpy(readers[i].atr.data(), states[i].atr, readers[i].atrLength);
-    }
-  }
+  int count = 0;
+  Result r = ListReadersWithState(functions_, context_, &listed_, &listedLength_, &readers, &count);
+  if (r != kSuccess) return r;
   ReaderChoice choice;
   if (!ChooseReaders(settings_, readers.data(), count, &choice, message, messageSize)) return kUnknownReader;
   channels_[kCardChannel].Attach(&functions_, context_,

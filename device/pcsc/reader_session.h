@@ -17,6 +17,7 @@
 #include "card_channel.h"
 #include "pcsc.h"
 #include "pcsc_settings.h"
+#include "reader_listing.h"
 
 namespace device {
 namespace pcsc {
@@ -54,7 +55,7 @@ class ReaderSession {
   bool established_ = false;
   bool chosen_ = false;
   // The reader list the choice was made from, as PC/SC gave it.
-  std::array<char, 4096> listed_{};
+  ReaderList listed_{};
   uint32_t listedLength_ = 0;
   std::array<CardChannel, kChannelCount> channels_{};
 };

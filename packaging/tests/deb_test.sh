@@ -55,7 +55,7 @@ case $step in
     for f in usr/bin/cardread usr/bin/cardd usr/lib/systemd/user/cardd.service etc/CardReader_QK.INI usr/share/man/man1/cardread.1.gz usr/share/man/man1/cardd.1.gz \
       usr/include/citizencard/cardapp.h usr/include/citizencard/readerdrv.h \
       usr/include/citizencard/card_call.h usr/include/citizencard/card_result_codes.h \
-      usr/share/doc/citizencard/result-codes.md usr/share/citizencard/profiles/city-card-protected.json \
+      usr/share/doc/citizencard/result-codes.md usr/share/doc/citizencard/support.md usr/share/citizencard/profiles/city-card-protected.json \
       usr/share/citizencard/web/cardd-client.js usr/share/citizencard/web/demo.html \
       usr/share/citizencard/web/cardd-client.d.ts usr/share/citizencard/web/openapi.json \
       "usr/share/citizencard/web/citizencard-client-$version.tgz"; do

@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 namespace plat {
@@ -9,5 +11,7 @@ void WriteText(Stream stream, std::string_view utf8) {
   std::fwrite(utf8.data(), 1, utf8.size(), file);
   std::fflush(file);
 }
+
+bool InputIsConsole() { return isatty(STDIN_FILENO) == 1; }
 
 }  // namespace plat

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <link.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -59,6 +60,27 @@ void* LookupSymbol(LibraryHandle library, const char* name) {
 
 void CloseLibrary(LibraryHandle library) {
   if (library != nullptr) dlclose(library);
+}
+
+uint32_t LibraryPath(LibraryHandle library, char* out, uint32_t size) {
+  if (library == nullptr || out == nullptr || size == 0) return 0;
+  out[0] = '\0';
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) return 0;
+  const size_t n = std::strlen(map->l_name);
+  if (n >= size) return 0;
+  std::memcpy(out, map->l_name, n + 1);
+  return static_cast<uint32_t>(n);
+}
+
+uint32_t LoadedLibraryPath(const char* name, char* out, uint32_t size) {
+  if (name == nullptr || name[0] == '\0' || out == nullptr || size == 0) return 0;
+  out[0] = '\0';
+  void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD);
+  if (handle == nullptr) return 0;
+  const uint32_t n = LibraryPath(handle, out, size);
+  dlclose(handle);
+  return n;
 }
 
 }  // namespace plat

@@ -6,5 +6,7 @@ namespace plat {
 // ships it, the unversioned name being only a link-time alias.
 const char* CardLibraryFileName() { return "libcardapp.so.1"; }
 const char* DriverFileName() { return "libreaderdrv.so"; }
+const char* ReaderDeviceLibraryFileName() { return "libmt_32.so"; }
+const char* ScannerDeviceLibraryFileName() { return "libmthy_32.so"; }
 
 }  // namespace plat

@@ -3,3 +3,6 @@
 #pragma once
 
 #include <winscard.h>
+
+// What people call the service, for messages.
+constexpr char kPcscServiceName[] = "pcscd";

@@ -51,7 +51,8 @@ bool FindValue(LineReader& reader, const char* section, const char* key, char* v
       char* close = std::strrchr(s, ']');
       if (close == nullptr) continue;
       *close = '\0';
-      inSection = strcasecmp(s + 1, section) == 0;
+      // Blanks inside the brackets are no part of the name, as on Windows.
+      inSection = strcasecmp(Trim(s + 1), section) == 0;
       continue;
     }
     if (!inSection) continue;

@@ -1,6 +1,6 @@
 // The INI rules of the Windows profile functions: sections and keys compared
-// without regard to case, ';' comments, values trimmed of blanks and of one
-// pair of enclosing quotes.
+// without regard to case and to the blanks around them, ';' comments, values
+// trimmed of blanks and of one pair of enclosing quotes.
 #pragma once
 
 #include <cstddef>

@@ -27,4 +27,10 @@ void WriteText(Stream stream, std::string_view utf8) {
   std::fflush(file);
 }
 
+bool InputIsConsole() {
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD mode = 0;
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}
+
 }  // namespace plat

@@ -3,3 +3,6 @@
 
 #include <windows.h>
 #include <winscard.h>
+
+// What people call the service, for messages.
+constexpr char kPcscServiceName[] = "the Smart Card service (SCardSvr)";

@@ -19,8 +19,9 @@ set(ENV{CARD_SIM_PROFILE} "${PROFILE}")
 unset(ENV{CARD_DEVICE_BACKEND})
 unset(ENV{CARD_TRACE})
 separate_arguments(args NATIVE_COMMAND "${ARGS}")
+# Standard input is no console, as for a script: --pause must not wait.
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${args}
-  WORKING_DIRECTORY ${WORK}
+  WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
   RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 # Both streams are taken as they come, also under Wine: nothing but
 # cardread's own output may appear on them.

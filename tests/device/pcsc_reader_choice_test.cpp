@@ -22,9 +22,11 @@ struct ChoiceCase {
   int card;
   int slot0;
   int slot1;
+  device::pcsc::ChoiceReason why;  // of the field's reader
 };
 
 TEST(PcscReaderChoice, NamedReadersAndTheRestInOrder) {
+  using Why = device::pcsc::ChoiceReason;
   auto reader = [](const char* name, bool card, const Bytes& atr) {
     FakeReader r;
     r.name = name;
@@ -34,17 +36,20 @@ TEST(PcscReaderChoice, NamedReadersAndTheRestInOrder) {
   };
   const ChoiceCase cases[] = {
       {"contactless answer first, whatever the order",
-       {reader("SAM reader 0", true, kSamAtr), reader("Desk reader 1", true, kContactlessAtr)}, Settings(), 1, 0, -1},
+       {reader("SAM reader 0", true, kSamAtr), reader("Desk reader 1", true, kContactlessAtr)}, Settings(), 1, 0, -1, Why::kContactlessCard},
       {"a reader named for contactless cards",
-       {reader("Two 00 ICC", true, kSamAtr), reader("Two 01 PICC", false, {})}, Settings(), 1, 0, -1},
+       {reader("Two 00 ICC", true, kSamAtr), reader("Two 01 PICC", false, {})}, Settings(), 1, 0, -1,
+       Why::kContactlessName},
       {"else the first holding a card",
-       {reader("A", false, {}), reader("B", true, kSamAtr), reader("C", true, kSamAtr)}, Settings(), 1, 0, 2},
-      {"else the first", {reader("A", false, {}), reader("B", false, {})}, Settings(), 0, 1, -1},
+       {reader("A", false, {}), reader("B", true, kSamAtr), reader("C", true, kSamAtr)}, Settings(), 1, 0, 2,
+       Why::kHoldsCard},
+      {"else the first", {reader("A", false, {}), reader("B", false, {})}, Settings(), 0, 1, -1, Why::kFirst},
       {"names are fragments, letter case ignored",
        {reader("Maker Desk 0", true, kSamAtr), reader("Maker SAM 1", true, kSamAtr)}, Settings("desk", "sam"), 0, 1,
-       -1},
+       -1, Why::kNamed},
       {"a slot named takes its reader away from the field",
-       {reader("X PICC", true, kContactlessAtr), reader("Y", true, kSamAtr)}, Settings("", "picc"), 1, 0, -1},
+       {reader("X PICC", true, kContactlessAtr), reader("Y", true, kSamAtr)}, Settings("", "picc"), 1, 0, -1,
+       Why::kHoldsCard},
   };
   for (const ChoiceCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -62,6 +67,8 @@ TEST(PcscReaderChoice, NamedReadersAndTheRestInOrder) {
     EXPECT_EQ(choice.cardReader, c.card);
     EXPECT_EQ(choice.slotReaders[0], c.slot0);
     EXPECT_EQ(choice.slotReaders[1], c.slot1);
+    EXPECT_EQ(choice.cardReason, c.why);
+    EXPECT_EQ(choice.slotReasons[0], c.settings.slotReaders[0][0] != '\0' ? Why::kNamed : Why::kNextLeft);
   }
 }
 

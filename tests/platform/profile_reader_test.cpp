@@ -33,6 +33,8 @@ const ProfileCase kCases[] = {
      ".\\CardReader_QK.INI", "dllname_config", "dllname", " ", 50, "readerdrv"},
     {"blanks around key and value", Where::Local, "CardReader_QK.INI", "[s]\n  port  =   7 8  \n",
      ".\\CardReader_QK.INI", "s", "port", "101", 50, "7 8"},
+    {"blanks inside the brackets", Where::Local, "CardReader_QK.INI", "[ device_config  ]\nbackend=none\n",
+     ".\\CardReader_QK.INI", "device_config", "backend", " ", 50, "none"},
     {"section and key ignore case", Where::Local, "CardReader_QK.INI", "[READER_CONFIG]\nPSAMID=3\n",
      ".\\CardReader_QK.INI", "reader_config", "psamid", " ", 50, "3"},
     {"CRLF line ends", Where::Local, "CardReader_QK.INI", "[s]\r\nk=v\r\nj=w\r\n", ".\\CardReader_QK.INI", "s",

@@ -33,6 +33,10 @@ int32_t DefaultResult(const std::string& entry) {
   auto it = d.find(entry);
   if (it != d.end()) return it->second;
   if (entry == "Reader_Init") return 7;
+#ifdef FAKE_REFUSES_HANDSHAKE
+  // A driver of another make or version.
+  if (entry == "Reader_Config") return -200099;
+#endif
   return 0;
 }
 
