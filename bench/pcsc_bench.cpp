@@ -29,6 +29,8 @@
 
 #include "bounded_session.h"
 #include "callconv.h"
+#include "card_calls.h"
+#include "cpu_time.h"
 #include "library.h"
 #include "pcsc.h"
 #include "pcsc_call_counter.h"
@@ -278,7 +280,7 @@ int main(int argc, char** argv) {
   fs::current_path(boundedFolder);
   plat::LibraryHandle cardapp = plat::OpenLibrary((bin / "libcardapp.so").c_str());
   auto read = cardapp ? reinterpret_cast<ReadCardInfoFn>(plat::LookupSymbol(cardapp, "CardReadCardInfo")) : nullptr;
-  char line[500];
+  char line[common::kCardTextAreaSize];
   int status = 1;
   bench::PcscCalls before = bench::PcscCallsSoFar();
   if (read == nullptr || read(line) != 0) {
@@ -293,9 +295,19 @@ int main(int argc, char** argv) {
     std::vector<double> chain, unbounded, session, alone;
     // Per kind of read: the calls of every timed read, and their time.
     bench::PcscCalls chainCalls, unboundedCalls, sessionCalls, aloneCalls;
-    auto timed = [&](std::vector<double>* times, bench::PcscCalls* calls, auto step) {
+    // Processor time of this process, pcscd and the card side, per kind of read.
+    const pid_t pcscd = bench::ProcessNamed("pcscd");
+    struct Cpu {
+      bench::CpuTime self{0}, daemon{0}, cardSide{0};
+    } chainCpu, unboundedCpu, sessionCpu, aloneCpu;
+    auto timed = [&](std::vector<double>* times, bench::PcscCalls* calls, Cpu* cpu, auto step) {
       bench::PcscCalls start = bench::PcscCallsSoFar();
+      const bench::CpuTime self = bench::ProcessCpuTime(), daemon = bench::CpuTimeOf(pcscd),
+                           cardSide = bench::CpuTimeOf(bridge);
       times->push_back(MicrosecondsEach(kReadsPerRound, step));
+      cpu->self += bench::ProcessCpuTime() - self;
+      cpu->daemon += bench::CpuTimeOf(pcscd) - daemon;
+      cpu->cardSide += bench::CpuTimeOf(bridge) - cardSide;
       *calls += bench::PcscCallsSoFar() - start;
     };
     auto sessionRead = [&] { return replay.SessionRead(); };
@@ -305,14 +317,14 @@ int main(int argc, char** argv) {
       // A changed bound makes a new backend: its first read is left out.
       fs::current_path(boundedFolder);
       ok = ok && chainRead();
-      timed(&chain, &chainCalls, chainRead);
+      timed(&chain, &chainCalls, &chainCpu, chainRead);
       fs::current_path(unboundedFolder);
       ok = ok && chainRead();
-      timed(&unbounded, &unboundedCalls, chainRead);
+      timed(&unbounded, &unboundedCalls, &unboundedCpu, chainRead);
       ok = ok && replay.SessionRead();
-      timed(&session, &sessionCalls, sessionRead);
+      timed(&session, &sessionCalls, &sessionCpu, sessionRead);
       ok = ok && replay.OpenConnections();
-      timed(&alone, &aloneCalls, readAlone);
+      timed(&alone, &aloneCalls, &aloneCpu, readAlone);
       replay.CloseConnections();
     }
     double c = Median(chain), u = Median(unbounded), s = Median(session), a = Median(alone);
@@ -343,6 +355,49 @@ int main(int argc, char** argv) {
     std::printf("ratio chain / replay with the same session calls: bounded %.3f, unbounded %.3f (goal <= 1.02)\n",
                 c / s, u / s);
     std::printf("the bound's cost: bounded - unbounded chain %.1f microseconds per read\n", c - u);
+    auto ms = [&](bench::CpuTime t) { return static_cast<double>(t.count()) / 1000.0 * 1000.0 / reads; };
+    std::printf("processor ms per 1,000 reads (user + system): %8s %8s %8s %8s\n", "this", "pcscd", "card side",
+                "together");
+    auto printCpu = [&](const char* what, const Cpu& cpu) {
+      std::printf("  %-44s %8.0f %8.0f %8.0f %8.0f\n", what, ms(cpu.self), ms(cpu.daemon), ms(cpu.cardSide),
+                  ms(cpu.self + cpu.daemon + cpu.cardSide));
+    };
+    printCpu("chain, bounded", chainCpu);
+    printCpu("chain, unbounded", unboundedCpu);
+    printCpu("replay, the same session calls", sessionCpu);
+    printCpu("replay, the APDUs alone", aloneCpu);
+    // Reads 20 ms apart, as a counter's page makes them, the pauses counted
+    // too: what the threads do between reads shows.
+    constexpr int kSpacedReads = 100;
+    Cpu spacedChain, spacedReplay;
+    auto spaced = [&](Cpu* cpu, auto step) {
+      const bench::CpuTime self = bench::ProcessCpuTime(), daemon = bench::CpuTimeOf(pcscd),
+                           cardSide = bench::CpuTimeOf(bridge);
+      for (int i = 0; i < kSpacedReads && ok; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ok = step();
+      }
+      cpu->self += bench::ProcessCpuTime() - self;
+      cpu->daemon += bench::CpuTimeOf(pcscd) - daemon;
+      cpu->cardSide += bench::CpuTimeOf(bridge) - cardSide;
+    };
+    fs::current_path(boundedFolder);
+    ok = ok && chainRead();
+    spaced(&spacedChain, chainRead);
+    ok = ok && replay.SessionRead();
+    spaced(&spacedReplay, sessionRead);
+    auto msSpaced = [&](bench::CpuTime t) { return static_cast<double>(t.count()) / kSpacedReads; };
+    std::printf("  %-44s %8.0f %8.0f %8.0f %8.0f\n", "chain, bounded, reads 20 ms apart", msSpaced(spacedChain.self),
+                msSpaced(spacedChain.daemon), msSpaced(spacedChain.cardSide),
+                msSpaced(spacedChain.self + spacedChain.daemon + spacedChain.cardSide));
+    std::printf("  %-44s %8.0f %8.0f %8.0f %8.0f\n", "replay, session calls, reads 20 ms apart",
+                msSpaced(spacedReplay.self), msSpaced(spacedReplay.daemon), msSpaced(spacedReplay.cardSide),
+                msSpaced(spacedReplay.self + spacedReplay.daemon + spacedReplay.cardSide));
+    if (pcscd < 0) std::printf("  (no pcscd process found: its column is not measured)\n");
+    const auto together = [](const Cpu& cpu) { return static_cast<double>((cpu.self + cpu.daemon).count()); };
+    std::printf("CPU (this process and pcscd) chain / replay with the same session calls: bounded %.2f, unbounded "
+                "%.2f (goal <= 1.2)\n",
+                together(chainCpu) / together(sessionCpu), together(unboundedCpu) / together(sessionCpu));
     TimeHandOff();
     std::printf("load average: %s before, %s after\n", loadBefore.c_str(), LoadAverage().c_str());
     status = ok ? 0 : 1;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "card_calls.h"
 #include "device_api.h"
 #include "replay_device.h"
 #include "instruction_counter.h"
@@ -156,7 +157,7 @@ Row Bench(const fs::path& profile, ReadCardInfoFn readCardInfo, StandInOperation
     return row;
   }
   SimulatorOperations direct(*reader);
-  char info[500];
+  char info[common::kCardTextAreaSize];
   auto chainRead = [&] { return readCardInfo(info) == 0; };
   auto standInRead = [&] { return bench::ReplayRead(standIn); };
   auto directRead = [&] { return bench::ReplayRead(direct); };

@@ -13,11 +13,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 namespace answer = common::answer;
 
-// The area CardGetErrMessage writes into: larger than the longest message it
-// promises, as the read area is.
-constexpr size_t kMessageAreaSize = 256;
-static_assert(kMessageAreaSize > CARD_MESSAGE_SIZE);
-
 std::string Dump(const Json& json) { return json.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
 Reply Answer(const Json& json, std::optional<int32_t> code) {
@@ -44,19 +39,6 @@ Reply BadHolderLine(int32_t code) {
 }
 
 }  // namespace
-
-Reply ErrorReply(int status, std::string_view word, std::string_view message) {
-  Reply reply;
-  reply.status = status;
-  reply.json = Dump(Json{{answer::kError, word}, {answer::kMessage, message}});
-  return reply;
-}
-
-Reply BusyReply(std::string_view why) {
-  Reply reply = ErrorReply(503, "busy", why);
-  reply.retryLater = true;
-  return reply;
-}
 
 Reply CardAnswers::Failure(int32_t code) const {
   Reply reply = Message(code);
@@ -85,7 +67,7 @@ Reply CardAnswers::QrCode(const CardOutcome& outcome) const {
 }
 
 Reply CardAnswers::Message(int32_t code) const {
-  char message[kMessageAreaSize] = {};
+  char message[common::kCardMessageAreaSize] = {};
   calls_.getErrMessage(code, message);
   message[sizeof message - 1] = '\0';
   std::string utf8;

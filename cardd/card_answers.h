@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "card_calls.h"
-#include "card_worker.h"
+#include "card_outcome.h"
 #include "reply.h"
 
 namespace cardd {
@@ -33,8 +33,5 @@ class CardAnswers {
 
   common::CardCalls calls_;
 };
-
-// 503 with Retry-After: the reader is taken; the client may try again.
-Reply BusyReply(std::string_view why);
 
 }  // namespace cardd

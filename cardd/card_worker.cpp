@@ -7,8 +7,6 @@ namespace cardd {
 
 using Clock = std::chrono::steady_clock;
 
-std::string_view CardOutcome::Text() const { return std::string_view(text.data(), strnlen(text.data(), text.size())); }
-
 struct CardWorker::Ticket {
   // Who hands the outcome on: the caller while it still looks out for it,
   // done once it has stopped looking. Whoever moves the state first decides.
@@ -31,7 +29,7 @@ struct CardWorker::Watcher {
 };
 
 CardWorker::CardWorker(const common::CardCalls& calls, const Limits& limits, std::chrono::milliseconds watchInterval)
-    : calls_(calls), limits_(limits), watchInterval_(watchInterval), thread_([this] { Run(); }) {}
+    : calls_(calls), limits_(limits), pace_(watchInterval), thread_([this] { Run(); }) {}
 
 CardWorker::~CardWorker() { Stop(); }
 
@@ -48,14 +46,30 @@ void CardWorker::Stop() {
   watchers_.clear();
 }
 
+bool CardWorker::Stopping() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return stopping_;
+}
+
 CardWorker::Submitted CardWorker::Submit(CardCall call, int32_t scanParam, Delivery done,
                                          std::chrono::microseconds look, Clock::time_point startBy) {
-  auto ticket = std::make_shared<Ticket>(call, scanParam, std::move(done), startBy);
+  const bool nowOrNever = startBy == kNowOrNever;
+  auto ticket = std::make_shared<Ticket>(call, scanParam, std::move(done), nowOrNever ? Clock::time_point::max() : startBy);
+  const auto kind = static_cast<size_t>(call);
   bool looking = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (stopping_ || queue_.size() >= limits_.queued) return {};
-    looking = look > look.zero() && queue_.empty() && !calling_;
+    if (stopping_) return {nullptr, nullptr, Refusal::kStopping};
+    if (queue_.size() >= limits_.queued) return {nullptr, nullptr, Refusal::kQueueFull};
+    const Clock::time_point now = Clock::now();
+    const bool next = !calling_ && std::none_of(queue_.begin(), queue_.end(), [now](const std::shared_ptr<Ticket>& t) {
+      return now < t->startBy;
+    });
+    if (nowOrNever && !next) return {nullptr, nullptr, Refusal::kReaderBusy};
+    // How soon after the last call this one came: the worker's look pays
+    // while calls come within it.
+    if (!calling_ && queue_.empty()) idleLookout_.Took(0, now - lastCallEnd_);
+    looking = look > look.zero() && next && callerLookout_.Pays(kind, look);
     if (!looking) ticket->state = Ticket::kDelegated;
     queue_.push_back(ticket);
     queued_ = queue_.size();
@@ -63,10 +77,8 @@ CardWorker::Submitted CardWorker::Submit(CardCall call, int32_t scanParam, Deliv
   wake_.notify_one();
   if (!looking) return {std::move(ticket), nullptr};
 
-  const auto until = Clock::now() + look;
-  while (ticket->state.load(std::memory_order_acquire) == Ticket::kLooking && Clock::now() < until) {
-    std::this_thread::yield();
-  }
+  callerLookout_.Look(
+      kind, [&] { return ticket->state.load(std::memory_order_acquire) != Ticket::kLooking; }, look);
   int expected = Ticket::kLooking;
   if (ticket->state.compare_exchange_strong(expected, Ticket::kDelegated, std::memory_order_acq_rel)) {
     return {std::move(ticket), nullptr};
@@ -116,8 +128,10 @@ void CardWorker::Unwatch(const Watcher* watcher) {
 CardWorker::Outcome CardWorker::Call(CardCall call, int32_t scanParam) {
   auto outcome = std::make_shared<CardOutcome>();
   outcome->call = call;
+  const Clock::time_point start = Clock::now();
   outcome->code = call == CardCall::kReadCard ? calls_.readCardInfo(outcome->text.data())
                                               : calls_.getQrInfo(scanParam, outcome->text.data());
+  callerLookout_.Took(static_cast<size_t>(call), Clock::now() - start);
   outcome->text.back() = '\0';
   return outcome;
 }
@@ -126,16 +140,11 @@ void CardWorker::Observe(const Outcome& outcome) {
   std::vector<std::shared_ptr<Watcher>> watchers;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    nextWatchRead_ = Clock::now() + watchInterval_;
+    nextWatchRead_ = Clock::now() + pace_.Next(outcome->code, outcome->Text());
     if (stopping_) return;
     watchers = watchers_;
   }
   for (const auto& watcher : watchers) watcher->seen(outcome);
-}
-
-void CardWorker::LookForWork() const {
-  const auto until = Clock::now() + kIdleLook;
-  while (queued_.load(std::memory_order_relaxed) == 0 && Clock::now() < until) std::this_thread::yield();
 }
 
 std::shared_ptr<CardWorker::Ticket> CardWorker::TakeStartable() {
@@ -163,7 +172,10 @@ void CardWorker::Run() {
       lock.unlock();
       Hand(*ticket, outcome);
       if (ticket->call == CardCall::kReadCard) Observe(outcome);
-      LookForWork();
+      lock.lock();
+      lastCallEnd_ = Clock::now();
+      lock.unlock();
+      idleLookout_.Look(0, [this] { return queued_.load(std::memory_order_relaxed) > 0; });
       lock.lock();
     } else if (watchers_.empty()) {
       wake_.wait(lock);

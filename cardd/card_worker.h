@@ -5,14 +5,16 @@
 //
 // Calls wait their turn in a bounded queue, first come first served. While
 // a waiting read or an event stream watches the reader and no call is
-// queued, the worker reads the card every common::kCardWatchInterval (the
-// pause between the end of one read and the start of the next); queued calls
-// always go first, and while nobody watches, nothing is read.
+// queued, the worker reads the card at the pace of common::WatchPace (the
+// pause between the end of one read and the start of the next); queued
+// calls always go first, and while nobody watches, nothing is read.
 //
-// A card read takes microseconds, a thread's wake-up tens of them. So the
-// worker looks out for the next call for kIdleLook after each call before it
-// sleeps, and the caller may look out for its outcome for a bounded moment
-// (Submit) instead of having it handed over to its thread.
+// A simulated card is read in microseconds, a thread woken in tens of them.
+// So after a call the worker looks out for the next one before it sleeps,
+// and the caller may look out for its outcome (Submit) instead of having it
+// handed over to its thread, each only while that pays (common::Lookout):
+// the worker while calls have come within its look of the last, the caller
+// while the last call of the kind took less than its look.
 #pragma once
 
 #include <array>
@@ -30,36 +32,24 @@
 #include <vector>
 
 #include "card_calls.h"
+#include "card_outcome.h"
 #include "card_watch.h"
+#include "lookout.h"
 
 namespace cardd {
-
-// The area each read writes its text into: larger than the longest text the
-// library promises (CARD_QR_TEXT_SIZE, CARD_HOLDER_INFO_SIZE), so that a
-// library that wrote more would still leave a terminated text here.
-constexpr size_t kReadAreaSize = 2048;
-static_assert(kReadAreaSize > CARD_QR_TEXT_SIZE && kReadAreaSize > CARD_HOLDER_INFO_SIZE);
-
-enum class CardCall { kReadCard, kReadQrCode };
-
-// What one call of the card library gave: its result code and text (the
-// holder line or the QR code, GBK).
-struct CardOutcome {
-  CardCall call = CardCall::kReadCard;
-  int32_t code = 0;
-  std::array<char, kReadAreaSize> text{};
-
-  std::string_view Text() const;
-};
 
 class CardWorker {
  public:
   // How long the worker looks out for the next call after one, and how long
   // the HTTP threads may look out for an outcome: a fast read is then
   // answered with no thread woken, while a slow card holds a thread up no
-  // longer than kCallerLook per call.
+  // longer than kCallerLook, once (the next call of its kind is not looked
+  // out for).
   static constexpr std::chrono::microseconds kIdleLook{1000};
   static constexpr std::chrono::microseconds kCallerLook{200};
+  // A startBy for a call that starts at once or not at all: refused
+  // kReaderBusy when another call is under way or queued.
+  static constexpr std::chrono::steady_clock::time_point kNowOrNever = std::chrono::steady_clock::time_point::min();
 
   struct Limits {
     size_t queued = 16;  // calls waiting for their turn
@@ -70,6 +60,7 @@ class CardWorker {
   // Runs on the worker's thread: it must only hand the outcome on.
   using Delivery = std::function<void(const Outcome&)>;
 
+  // watchInterval sets the watch's pace (common::WatchPace).
   CardWorker(const common::CardCalls& calls, const Limits& limits,
              std::chrono::milliseconds watchInterval = common::kCardWatchInterval);
   ~CardWorker();
@@ -77,18 +68,22 @@ class CardWorker {
   CardWorker& operator=(const CardWorker&) = delete;
 
   struct Ticket;
+  enum class Refusal { kNone, kQueueFull, kReaderBusy, kStopping };
   struct Submitted {
-    std::shared_ptr<Ticket> ticket;  // null when the queue is full
+    std::shared_ptr<Ticket> ticket;  // null when refused
     Outcome outcome;                 // the outcome, when it came while looking out
+    Refusal refusal = Refusal::kNone;
   };
   // Queues a call, then looks out for its outcome for at most `look`, giving
   // up the CPU meanwhile, when the call is the next to start (another call
-  // under way or queued would take the whole look). When the outcome comes
-  // in that time it is given here and done never runs; else done runs once
-  // the call has been made.
+  // under way or queued would take the whole look) and the last call of its
+  // kind took less than `look`. When the outcome comes in that time it is
+  // given here and done never runs; else done runs once the call has been
+  // made.
   // A call not started by startBy is never started: it stays queued for its
   // request to withdraw when that time comes, so that an answer never comes
-  // later than startBy plus one call.
+  // later than startBy plus one call. With kNowOrNever the reader's state
+  // when the call comes decides, never a timer.
   Submitted Submit(CardCall call, int32_t scanParam, Delivery done, std::chrono::microseconds look = {},
                    std::chrono::steady_clock::time_point startBy = std::chrono::steady_clock::time_point::max());
   // True when the call had not started: it never will, and done never runs.
@@ -104,14 +99,13 @@ class CardWorker {
   // Waits for the running call to end; nothing is delivered after. Drops what
   // is queued. Called again, does nothing.
   void Stop();
+  bool Stopping();
 
  private:
   struct Watcher;
   Outcome Call(CardCall call, int32_t scanParam);
   // Hands the outcome to the caller looking out for it, else to done.
   static void Hand(Ticket& ticket, const Outcome& outcome);
-  // After a call: looks out for the next for a moment before sleeping.
-  void LookForWork() const;
   void Run();
   // The first queued call that may still start, or null; under the lock.
   std::shared_ptr<Ticket> TakeStartable();
@@ -121,13 +115,17 @@ class CardWorker {
 
   common::CardCalls calls_;
   Limits limits_;
-  std::chrono::milliseconds watchInterval_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Ticket>> queue_;
   std::atomic<size_t> queued_{0};  // queue_.size(), read without the lock
   std::vector<std::shared_ptr<Watcher>> watchers_;
   std::chrono::steady_clock::time_point nextWatchRead_;
+  common::WatchPace pace_;
+  // The worker's look for the next call; the callers' for their outcomes, per CardCall.
+  common::Lookout<1> idleLookout_{kIdleLook};
+  common::Lookout<2> callerLookout_{kCallerLook};
+  std::chrono::steady_clock::time_point lastCallEnd_;  // of the last queued call
   bool stopping_ = false;
   bool calling_ = false;  // a call of the card library is under way
   std::thread thread_;

@@ -13,7 +13,6 @@ struct Reply {
   int status = 200;
   std::string json;
   std::optional<int32_t> cardCode;
-  bool retryLater = false;  // "busy": the client may try again in a second
 };
 
 // {"error": word, "message": text}, for every failure of the service itself.

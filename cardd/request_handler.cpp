@@ -29,7 +29,9 @@ constexpr Route kRoutes[] = {
 };
 
 constexpr const char* kPreflightMaxAgeSeconds = "600";
-// The longest a read may wait for a card to be laid on.
+// How long a read may wait for a card to be laid on; a read that does not
+// wait sends no wait_ms.
+constexpr uint32_t kMinWaitMs = 1;
 constexpr uint32_t kMaxWaitMs = 60000;
 
 const Route* FindRoute(std::string_view path) {
@@ -44,7 +46,8 @@ HttpAnswer FromReply(Reply reply) {
   answer.status = reply.status;
   answer.body = std::move(reply.json);
   answer.cardCode = reply.cardCode;
-  if (reply.retryLater) answer.headers.emplace_back("Retry-After", "1");
+  // Every 503 says "busy" (the reader or the service is taken): try again in a second.
+  if (reply.status == 503) answer.headers.emplace_back("Retry-After", "1");
   return answer;
 }
 
@@ -139,9 +142,10 @@ Decision RequestHandler::Handle(const HttpRequestView& request) const {
         int64_t waitMs = 0;
         if (!isObject) {
           answer = BadJson("the body must be empty or a JSON object");
-        } else if (!ReadInteger(body, "wait_ms", 0, kMaxWaitMs, &waitMs)) {
-          answer = BadJson("wait_ms must be a whole number of milliseconds from 0 to 60000");
-        } else if (waitMs > 0) {
+        } else if (!ReadInteger(body, "wait_ms", kMinWaitMs, kMaxWaitMs, &waitMs)) {
+          answer = BadJson("wait_ms must be a whole number of milliseconds from " + std::to_string(kMinWaitMs) + " to " +
+                           std::to_string(kMaxWaitMs));
+        } else if (body.contains("wait_ms")) {
           decision.work = CardWork{CardWork::Kind::kWaitForCard, 0, std::chrono::milliseconds(waitMs)};
         } else {
           decision.work = CardWork{CardWork::Kind::kReadCard, 0, settings_.busyWait};
@@ -204,9 +208,7 @@ std::string RequestHandler::EventText(common::CardEvent event, const CardOutcome
 
 HttpAnswer RequestHandler::Refuse(int status, std::string_view word, std::string_view message,
                                   std::optional<std::string_view> origin) const {
-  Reply reply = ErrorReply(status, word, message);
-  reply.retryLater = status == 503;
-  HttpAnswer answer = FromReply(std::move(reply));
+  HttpAnswer answer = Error(status, word, message);
   AddCorsHeaders(&answer, origin);
   return answer;
 }

@@ -15,8 +15,8 @@
 
 #include "access_policy.h"
 #include "card_answers.h"
+#include "card_outcome.h"
 #include "card_watch.h"
-#include "card_worker.h"
 
 namespace cardd {
 
@@ -76,7 +76,7 @@ class RequestHandler {
   HttpAnswer EventStreamHead(std::optional<std::string_view> origin) const;
   // One event of a stream: its name and data, as Server-Sent Events frame them.
   std::string EventText(common::CardEvent event, const CardOutcome& outcome) const;
-  // A refusal: {"error": word, "message": ...}; a 503 asks to retry later.
+  // A refusal: {"error": word, "message": ...}; a 503 carries Retry-After.
   HttpAnswer Refuse(int status, std::string_view word, std::string_view message,
                     std::optional<std::string_view> origin) const;
 

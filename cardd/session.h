@@ -73,6 +73,7 @@ class Session : public std::enable_shared_from_this<Session> {
   void StartWait();
   void AwaitWork();
   HttpAnswer Busy(std::string_view why) const;
+  HttpAnswer Stopping() const;
   void OnOutcome(const CardWorker::Outcome& outcome);
   void OnWorkTimeOver();
   void Conclude(HttpAnswer answer);

@@ -3,6 +3,8 @@
 // away ends it.
 #include "session.h"
 
+#include <functional>
+
 namespace cardd {
 namespace {
 
@@ -17,9 +19,23 @@ constexpr size_t kBytesWhileWaiting = 64 * 1024;
 }  // namespace
 
 // Hands what the worker gives over to this connection's event loop; an outcome
-// for an earlier request of the connection is dropped there.
+// for an earlier request of the connection is dropped there. A watch's
+// outcome the same as the last one handed over changes nothing (no event, no
+// card for a waiting read) and is dropped on the worker's thread, so that an
+// empty field or a card left on the reader does not wake this thread at
+// every read.
 CardWorker::Delivery Session::Deliver() {
-  return [weak = weak_from_this(), executor = socket_.get_executor(), serial = serial_](const CardWorker::Outcome& outcome) {
+  struct Last {
+    bool given = false;
+    int32_t code = 0;
+    size_t digest = 0;
+  };
+  // Called on the worker's thread only, one call at a time.
+  return [weak = weak_from_this(), executor = socket_.get_executor(), serial = serial_,
+          last = std::make_shared<Last>()](const CardWorker::Outcome& outcome) {
+    const size_t digest = std::hash<std::string_view>{}(outcome->Text());
+    if (last->given && last->code == outcome->code && last->digest == digest) return;
+    *last = Last{true, outcome->code, digest};
     asio::post(executor, [weak, serial, outcome] {
       auto self = weak.lock();
       if (self && !self->closed_ && self->work_ && self->serial_ == serial) self->OnOutcome(outcome);
@@ -31,19 +47,30 @@ void Session::StartCall() {
   const CardCall call = work_->kind == CardWork::Kind::kReadQrCode ? CardCall::kReadQrCode : CardCall::kReadCard;
   // Most reads end within a moment: answered at once, with no hand-over.
   // A call that has not started busy_wait_ms after the request came is
-  // answered busy. With busy_wait_ms 0 the timer alone decides: a reader
-  // that is free takes the call at once, a busy one is answered at once.
-  const auto startBy = work_->within > work_->within.zero() ? arrival_ + work_->within : Clock::time_point::max();
-  CardWorker::Submitted submitted =
-      context_.worker.Submit(call, work_->scanParam, Deliver(), CardWorker::kCallerLook, startBy);
-  if (!submitted.ticket) return Conclude(Busy("as many requests wait for the card reader as it takes; try again"));
+  // answered busy. With busy_wait_ms 0 the reader's state as the call comes
+  // decides: a free reader takes it, a busy one is answered busy at once.
+  const bool atOnce = work_->within <= work_->within.zero();
+  CardWorker::Submitted submitted = context_.worker.Submit(call, work_->scanParam, Deliver(), CardWorker::kCallerLook,
+                                                           atOnce ? CardWorker::kNowOrNever : arrival_ + work_->within);
+  switch (submitted.refusal) {
+    case CardWorker::Refusal::kNone:
+      break;
+    case CardWorker::Refusal::kQueueFull:
+      return Conclude(Busy("as many requests wait for the card reader as it takes; try again"));
+    case CardWorker::Refusal::kReaderBusy:
+      return Conclude(Busy("the card reader is busy with another request; try again"));
+    case CardWorker::Refusal::kStopping:
+      return Conclude(Stopping());
+  }
   if (submitted.outcome) return OnOutcome(submitted.outcome);
   ticket_ = std::move(submitted.ticket);
+  if (atOnce) return WatchClient();  // it has started, or is next: answered when it ends
   AwaitWork();
 }
 
 void Session::StartWait() {
   watch_ = context_.worker.StartWatch(CardWorker::WatchKind::kWait, Deliver());
+  if (!watch_ && context_.worker.Stopping()) return Conclude(Stopping());
   if (!watch_) return Conclude(Busy("as many reads wait for a card as the service takes; try again"));
   AwaitWork();
 }
@@ -55,6 +82,8 @@ void Session::AwaitWork() {
 }
 
 HttpAnswer Session::Busy(std::string_view why) const { return context_.handler.Refuse(503, "busy", why, origin_); }
+
+HttpAnswer Session::Stopping() const { return Busy("the card service is stopping; try again"); }
 
 void Session::OnOutcome(const CardWorker::Outcome& outcome) {
   if (answer_) return;

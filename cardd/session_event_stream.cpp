@@ -24,6 +24,7 @@ constexpr const char* kStreamRetry = "retry: 2000\n\n";
 
 void Session::StartStream() {
   watch_ = context_.worker.StartWatch(CardWorker::WatchKind::kStream, Deliver());
+  if (!watch_ && context_.worker.Stopping()) return Conclude(Stopping());
   if (!watch_) return Conclude(Busy("as many event streams are open as the service takes; try again"));
   const HttpAnswer head = context_.handler.EventStreamHead(origin_);
   http::response<http::empty_body> response(http::status::ok, 11);

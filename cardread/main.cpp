@@ -28,16 +28,14 @@ using common::CardCalls;
 void Err(const std::string& line) { plat::WriteText(plat::Stream::Error, line + "\n"); }
 
 int Failed(const CardCalls& card, int32_t code, bool json) {
-  char message[CARD_MESSAGE_SIZE + 16] = {};
+  char message[common::kCardMessageAreaSize] = {};
   card.getErrMessage(code, message);
   PrintFailure(code, message, json);
   if (code == CARD_E_LIBRARY_LOAD) Err(LoadFailureHint(FindConfiguration()));
   return ExitStatusOf(code);
 }
 
-// Larger than the longest line, so that a library that wrote more would
-// still leave a terminated text here.
-using HolderLineArea = char[500];
+using HolderLineArea = char[common::kCardTextAreaSize];
 
 std::string_view LineIn(const HolderLineArea& info) { return std::string_view(info, strnlen(info, sizeof info)); }
 
@@ -68,7 +66,7 @@ int Watch(const CardCalls& card) {
         PrintHolder(LineIn(info), true);
         break;
       case common::CardEvent::kReadFailed: {
-        char message[CARD_MESSAGE_SIZE + 16] = {};
+        char message[common::kCardMessageAreaSize] = {};
         card.getErrMessage(result, message);
         PrintFailure(result, message, true);
         break;
@@ -81,7 +79,7 @@ int Watch(const CardCalls& card) {
 }
 
 int ReadQrCode(const CardCalls& card, bool json) {
-  char text[CARD_QR_TEXT_SIZE + 1] = {};
+  char text[common::kCardTextAreaSize] = {};
   const int32_t result = card.getQrInfo(CARD_QR_SCAN_PARAM, text);
   if (result != 0) return Failed(card, result, json);
   PrintQrText(text, json);
@@ -89,7 +87,7 @@ int ReadQrCode(const CardCalls& card, bool json) {
 }
 
 int ShowMessage(const CardCalls& card, int32_t code, bool json) {
-  char message[CARD_MESSAGE_SIZE + 16] = {};
+  char message[common::kCardMessageAreaSize] = {};
   card.getErrMessage(code, message);
   PrintMessage(code, message, json);
   return kExitRead;

@@ -1,5 +1,6 @@
 #include "card_watch.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "card_result_codes.h"
@@ -25,6 +26,17 @@ CardEvent CardPresence::Next(int32_t code, std::string_view line) {
   state_ = State::kCard;
   cardDigest_ = digest;
   return same ? CardEvent::kNone : CardEvent::kRead;
+}
+
+std::chrono::milliseconds WatchPace::Next(int32_t code, std::string_view line) {
+  const size_t digest = std::hash<std::string_view>{}(line);
+  const bool same = known_ && code == code_ && digest == digest_;
+  known_ = true;
+  code_ = code;
+  digest_ = digest;
+  if (IsNoCard(code)) return emptyField();
+  pause_ = same ? std::min(2 * pause_, longest()) : interval_;
+  return pause_;
 }
 
 }  // namespace common

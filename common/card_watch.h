@@ -41,4 +41,27 @@ class CardPresence {
   size_t cardDigest_ = 0;
 };
 
+// The pause before a watch's next read, from the outcome of the last. With
+// the usual interval (kCardWatchInterval, 250 ms): an empty field is looked
+// at again after a fifth of it (50 ms), so that a card laid on is read soon;
+// a card, or a failure, after the interval, and while the outcomes stay the
+// same the pause doubles up to eight intervals (2 s), so that a card left on
+// the reader is not read in full four times a second. Any change (another
+// card, a failure, the field empty) starts again.
+class WatchPace {
+ public:
+  explicit WatchPace(std::chrono::milliseconds interval = kCardWatchInterval) : interval_(interval) {}
+
+  std::chrono::milliseconds Next(int32_t code, std::string_view line);
+  std::chrono::milliseconds emptyField() const { return interval_ / 5; }
+  std::chrono::milliseconds longest() const { return interval_ * 8; }
+
+ private:
+  std::chrono::milliseconds interval_;
+  bool known_ = false;
+  int32_t code_ = 0;
+  size_t digest_ = 0;
+  std::chrono::milliseconds pause_ = interval_;
+};
+
 }  // namespace common

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "lookout.h"
 #include "secure_wipe.h"
 
 namespace device {
@@ -13,15 +14,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long each side watches for its turn before it sleeps. The session's
-// thread watches for the next step for a while: the caller's work between
-// two steps takes microseconds. The caller watches only for a step that
-// makes no PC/SC call: a call through pcscd takes 30 µs or more, and a
-// caller watching through it takes a processor from pcscd and the reader's
-// side, which slowed a read by 0.3 ms on two cores where sleeping at once
-// costs about 0.1 ms.
-constexpr auto kSessionWatch = std::chrono::milliseconds(1);
-constexpr auto kCallerWatch = std::chrono::microseconds(20);
+// How long each side looks out for its turn before it sleeps, when that
+// pays (common::Lookout). The session's thread looks out for the next step:
+// within a read the caller's work between two steps takes microseconds;
+// after a read's last step the next comes with the next read, and is not
+// looked out for while reads come further apart than the look. The caller
+// looks out only for a step that makes no PC/SC call: a call through pcscd
+// takes 30 µs or more, and a caller looking through it takes a processor
+// from pcscd and the reader's side, which slowed a read by 0.3 ms on two
+// cores where sleeping at once costs about 0.1 ms.
+constexpr auto kSessionLook = std::chrono::milliseconds(1);
+constexpr auto kCallerLook = std::chrono::microseconds(20);
+// Per Step; the session's thread's look before its first step has a place of its own.
+constexpr size_t kSteps = static_cast<size_t>(Step::LetGo) + 1;
+constexpr size_t kBeforeFirstStep = kSteps;
 
 // Whose turn it is.
 enum class Turn : uint8_t {
@@ -42,6 +48,11 @@ struct BoundedSession::Shared {
   CardAnswer answer;
   std::atomic<Turn> turn{Turn::Caller};
   std::atomic<bool> ended{false};  // the session's thread has returned
+  // How long each kind of step took on the session's thread, and how long
+  // after each the caller's next step came.
+  common::Lookout<kSteps> answerLookout{kCallerLook};
+  common::Lookout<kSteps + 1> nextStepLookout{kSessionLook};
+  Clock::time_point answeredAt;  // of the last step, written before its turn becomes Answered
   std::mutex lock;                 // guards sleepers, and the sleeping itself
   std::condition_variable changed;
   int sleepers = 0;
@@ -59,44 +70,47 @@ void WipeAnswer(CardAnswer& answer) {
   common::SecureWipe(answer.serial.data(), answer.serial.size());
 }
 
-// Waits until done() holds: watching, then asleep. False when deadline
-// (if any) passed first.
+// Sleeps until done() holds; false when deadline (if any) passed first.
 template <typename Done>
-bool Await(Shared& s, Done done, Clock::duration watch, const Clock::time_point* deadline) {
-  const Clock::time_point watchEnd = Clock::now() + watch;
-  while (!done()) {
-    Clock::time_point now = Clock::now();
-    if (deadline != nullptr && now >= *deadline) return false;
-    if (now >= watchEnd) {
-      std::unique_lock<std::mutex> lock(s.lock);
-      ++s.sleepers;
-      bool met = true;
-      if (deadline != nullptr) {
-        met = s.changed.wait_until(lock, *deadline, done);
-      } else {
-        s.changed.wait(lock, done);
-      }
-      --s.sleepers;
-      return met;
-    }
-    std::this_thread::yield();
+bool Sleep(Shared& s, Done done, const Clock::time_point* deadline) {
+  std::unique_lock<std::mutex> lock(s.lock);
+  ++s.sleepers;
+  bool met = true;
+  if (deadline != nullptr) {
+    met = s.changed.wait_until(lock, *deadline, done);
+  } else {
+    s.changed.wait(lock, done);
   }
-  return true;
+  --s.sleepers;
+  return met;
 }
 
 // Wakes the other side if it sleeps.
 void Tell(Shared& s) {
-  std::lock_guard<std::mutex> lock(s.lock);
-  if (s.sleepers > 0) s.changed.notify_all();
+  {
+    std::lock_guard<std::mutex> lock(s.lock);
+    if (s.sleepers == 0) return;
+  }
+  // After the lock is let go, so that the woken side does not wait for it.
+  s.changed.notify_all();
 }
 
 void Serve(std::shared_ptr<Shared> shared) {
   Shared& s = *shared;
+  size_t last = kBeforeFirstStep;
   for (;;) {
-    Await(s, [&] { Turn t = TurnOf(s); return t != Turn::Caller && t != Turn::Answered; }, kSessionWatch, nullptr);
+    auto asked = [&] {
+      Turn t = TurnOf(s);
+      return t != Turn::Caller && t != Turn::Answered;
+    };
+    s.nextStepLookout.Await(last, asked, [&] { return Sleep(s, asked, nullptr); });
     if (TurnOf(s) != Turn::Session) break;
+    last = static_cast<size_t>(s.request.step);
+    const Clock::time_point start = Clock::now();
     CarryOut(s.session, s.request, &s.answer);
     common::SecureWipe(s.request.command.data(), s.request.commandLength);
+    s.answeredAt = Clock::now();
+    s.answerLookout.Took(last, s.answeredAt - start);
     Turn carried = Turn::Session;
     // Given up meanwhile: nobody waits for the answer, and the session ends.
     if (!s.turn.compare_exchange_strong(carried, Turn::Answered, std::memory_order_acq_rel)) {
@@ -136,11 +150,17 @@ bool BoundedSession::Run(const CardRequest& request, CardAnswer* answer) {
     CarryOut(s.session, request, answer);
     return true;
   }
+  // How soon this step came after the last one's answer: the session's
+  // thread looks out for the step after that one while steps come soon.
+  const Clock::time_point now = Clock::now();
+  if (lastStep_ < kSteps) s.nextStepLookout.Took(lastStep_, now - s.answeredAt);
+  lastStep_ = static_cast<size_t>(request.step);
   s.request = request;
   s.turn.store(Turn::Session, std::memory_order_release);
   Tell(s);
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(boundMs_);
-  if (!Await(s, [&] { return TurnOf(s) == Turn::Answered; }, kCallerWatch, &deadline)) {
+  const Clock::time_point deadline = now + std::chrono::milliseconds(boundMs_);
+  auto answered = [&] { return TurnOf(s) == Turn::Answered; };
+  if (!s.answerLookout.Await(lastStep_, answered, [&] { return Sleep(s, answered, &deadline); })) {
     Turn carrying = Turn::Session;
     if (s.turn.compare_exchange_strong(carrying, Turn::GivenUp, std::memory_order_acq_rel)) {
       Tell(s);

@@ -8,15 +8,18 @@
 // context) when the stuck call returns; the caller starts another.
 //
 // Handing a step over costs two thread wake-ups, tens of microseconds each on
-// a virtual machine, more on a busy one. So the session's thread watches
+// a virtual machine, more on a busy one. So the session's thread looks out
 // for the next step for a while, yielding the processor, before it sleeps:
-// while a read goes on, it does not sleep between steps. The caller watches
-// for the answer only briefly and then sleeps, leaving the processor to
-// pcscd and the reader while the call goes on. Between reads both sleep.
+// while a read goes on, it does not sleep between steps. The caller looks
+// out for the answer only to a step that came back within its short look
+// last time (one that makes no PC/SC call), and else sleeps at once, leaving
+// the processor to pcscd and the reader while the call goes on. Each look is
+// made only while it pays (common::Lookout): between reads both sleep.
 //
 // With no bound the steps run on the caller's thread and nothing is copied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <thread>
@@ -49,6 +52,7 @@ class BoundedSession {
  private:
   uint32_t boundMs_;
   std::shared_ptr<Shared> shared_;
+  size_t lastStep_ = SIZE_MAX;  // the kind of the last step handed over; none yet
   std::thread thread_;
 };
 
