@@ -75,27 +75,29 @@ def check_links():
 
 
 def keys_read_by_the_code():
-    """(section, key) for every key the libraries and programs read from CardReader_QK.INI."""
+    """(section, key) for every key the libraries and programs read from CardReader_QK.INI.
+
+    Every reader of the file takes its names from common/config_keys.h, which
+    lists the keys of each section once; cardread's diagnosis relies on the
+    same list."""
+    text = (source / "common" / "config_keys.h").read_text(encoding="utf-8")
+    names = dict(re.findall(r'constexpr char (k\w+)\[\]\s*=\s*"([^"]+)"', text))
+    arrays = {name: body for name, body in re.findall(r"constexpr const char\* (k\w+)\[\]\s*=\s*\{([^}]*)\}", text)}
+
+    def values(body):
+        found = re.findall(r'"([^"]+)"', body)
+        for ref, index in re.findall(r"\b(k\w+)(?:\[(\d+)\])?", body):
+            if index:
+                found.append(re.findall(r'"([^"]+)"', arrays[ref])[int(index)])
+            elif ref in names:
+                found.append(names[ref])
+        return found
+
     keys = set()
-    for file in sorted(source.glob("*/**/*.cpp")):
-        if file.parts[len(source.parts)] in ("tests", "bench", "build", "platform"):
-            continue
-        text = file.read_text(encoding="utf-8", errors="replace")
-        header = file.with_suffix(".h")
-        context = text + (header.read_text(encoding="utf-8", errors="replace") if header.exists() else "")
-        constant = re.search(r'k(?:Config)?Section(?:\[\])?\s*=\s*"(\w+)"', context)
-        literal = r'"([a-z0-9_]+)"'
-        for section, key in re.findall(r"ReadProfileString\(\s*(\"\w+\"|\w+)\s*,\s*" + literal, text):
-            keys.add((section.strip('"') if section.startswith('"') else constant.group(1), key))
-        # Keys handed to a helper that reads them: the literals it is called with.
-        called = re.findall(r"(?:ReadSlot|ReadNumber\(\s*source\s*,|source\.Read)\(?\s*" + literal, text)
-        listed = re.findall(r"kSlotKeys\[[^\]]*\]\s*=\s*\{([^}]*)\}", text)
-        for key in called + [k for group in listed for k in re.findall(literal, group)]:
-            if constant is None:
-                section = re.search(r'ReadProfileString\(\s*"(\w+)"', text).group(1)
-            else:
-                section = constant.group(1)
-            keys.add((section, key))
+    known = re.search(r"kKnownSections\[\]\s*=\s*\{(.*?)\};", text, re.S).group(1)
+    for section, array in re.findall(r"Section\((k\w+),\s*(k\w+)\)", known):
+        for key in values(arrays[array]):
+            keys.add((names[section], key))
     return keys
 
 
