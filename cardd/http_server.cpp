@@ -135,6 +135,10 @@ void HttpServer::Stop() {
     boost::system::error_code ignored;
     impl_->acceptor.close(ignored);
     impl_->acceptPause.cancel();
+    if (impl_->failedAccepts != 0) {
+      impl_->context.log.Note("stopped after " + std::to_string(impl_->failedAccepts) + " failed accepts (" +
+                              impl_->acceptFailure + ")");
+    }
   });
   impl_->context.worker.Stop();
   for (auto& loop : impl_->loops) loop->io.stop();
