@@ -70,15 +70,19 @@ RequestLog::~RequestLog() {
 }
 
 void RequestLog::Queue(std::string line) {
+  bool wasEmpty = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     if (lines_.size() >= capacity_) {
       ++dropped_;
       return;
     }
+    wasEmpty = lines_.empty();
     lines_.push_back(std::move(line));
   }
-  queued_.notify_one();
+  // The writer waits only on an empty queue: a wake-up costs the connection's
+  // thread a system call, so the lines behind the first go without one.
+  if (wasEmpty) queued_.notify_one();
 }
 
 void RequestLog::WriteQueued() {
