@@ -6,14 +6,21 @@ namespace plat {
 namespace {
 
 HANDLE g_stopRequested = nullptr;  // a manual-reset event
+constexpr DWORD kCloseGraceMs = 4500;
 
 // Runs on a thread of its own that the system starts for the request.
 BOOL WINAPI OnConsoleControl(DWORD kind) {
   switch (kind) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
       SetEvent(g_stopRequested);
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+      // The system ends the process as soon as this returns (and anyway some
+      // 5 s after the console closed): hold it meanwhile, so that the program
+      // finishes its card call and its last lines, then ends by itself.
+      SetEvent(g_stopRequested);
+      Sleep(kCloseGraceMs);
       return TRUE;
     default:
       return FALSE;
@@ -33,6 +40,10 @@ bool WaitForStopRequest(std::chrono::milliseconds time) {
     return false;
   }
   return WaitForSingleObject(g_stopRequested, static_cast<DWORD>(time.count())) == WAIT_OBJECT_0;
+}
+
+void RequestStop() {
+  if (g_stopRequested != nullptr) SetEvent(g_stopRequested);
 }
 
 }  // namespace plat
