@@ -1,9 +1,12 @@
 # Makes the Windows Installer package: stages the files where the WiX source
-# names them, runs wixl, then adds with msibuild what wixl cannot write, and
-# signs the package when a certificate is given.
+# names them, runs wixl, then adds with msibuild what wixl cannot write. With a
+# certificate (the build's, or the environment's) the staged programs and
+# libraries, the custom actions' DLL included, are signed before they are
+# packed, and the package after.
 #   -DWIXL= -DMSIBUILD= -DMSIINFO= -DWXS= -DSTAGE= -DFILES=<from|to;...> -DOUTPUT=
 #   [-DSIGN_CERT= -DSIGN_KEY= -DSIGN_PASSWORD_FILE=]
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/sign_file.cmake)
+card_signing_settings("${SIGN_CERT}" "${SIGN_KEY}" "${SIGN_PASSWORD_FILE}")
 
 # run(<what> <program> <arguments...>); query(<what> <SQL>), whose text may hold semicolons.
 function(run what)
@@ -30,6 +33,11 @@ foreach(pair IN LISTS files)
   file(MAKE_DIRECTORY ${folder})
   file(COPY_FILE ${from} ${STAGE}/${to})
 endforeach()
+
+file(GLOB_RECURSE binaries ${STAGE}/*.dll ${STAGE}/*.exe)
+if(CARD_SIGN_WITH)
+  card_sign_files("${CARD_SIGN_WITH}" ${binaries})
+endif()
 
 get_filename_component(output_dir ${OUTPUT} DIRECTORY)
 file(MAKE_DIRECTORY ${output_dir})
@@ -65,7 +73,11 @@ run("msibuild (code page)" ${MSIBUILD} ${partial} -i _ForceCodepage.idt)
 query("menu folder" "UPDATE `Directory` SET `DefaultDir` = '市民卡' WHERE `Directory` = 'MenuFolder'")
 query("test window's menu entry" "UPDATE `Shortcut` SET `Name` = '市民卡测试' WHERE `Shortcut` = 'TestWindowShortcut'")
 query("diagnosis's menu entry" "UPDATE `Shortcut` SET `Name` = '读卡诊断' WHERE `Shortcut` = 'DiagnoseShortcut'")
-if(SIGN_CERT AND SIGN_KEY)
-  card_sign_file(${partial} ${SIGN_CERT} ${SIGN_KEY} "${SIGN_PASSWORD_FILE}")
+get_filename_component(name ${OUTPUT} NAME)
+if(CARD_SIGN_WITH)
+  card_sign_files("${CARD_SIGN_WITH}" ${partial})
+  message(STATUS "${name}: signed, with its programs and libraries")
+else()
+  message(STATUS "${name}: unsigned (no certificate given)")
 endif()
 file(RENAME ${partial} ${OUTPUT})
