@@ -1,8 +1,6 @@
 #include "http_server.h"
 
 #include <algorithm>
-#include <csignal>
-#include <future>
 #include <thread>
 #include <vector>
 
@@ -12,6 +10,7 @@
 #include "http_session.h"
 #include "request_handler.h"
 #include "request_log.h"
+#include "sockets.h"
 
 namespace cardd {
 namespace {
@@ -19,7 +18,9 @@ namespace {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
-constexpr bool kReuseAddress = CARDD_REUSE_ADDRESS;
+// After an accept that failed for want of a descriptor or memory: another
+// try at once would fail the same way and spin.
+constexpr std::chrono::milliseconds kAcceptPause{250};
 
 }  // namespace
 
@@ -45,20 +46,41 @@ struct HttpServer::Impl {
   void Accept() {
     acceptor.async_accept(NextLoop(), [this](boost::system::error_code ec, tcp::socket socket) {
       if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
-      if (!ec) {
-        const HttpLimits& limits = context.limits;
-        if (context.connections.load() < limits.connections) {
-          ServeConnection(std::move(socket), context, false);
-        } else if (context.refused.load() < limits.refusedConnections) {
-          ServeConnection(std::move(socket), context, true);
-        } else {
-          context.log.Note("closed a connection at once: " + std::to_string(limits.connections) + " open and " +
-                           std::to_string(limits.refusedConnections) + " being refused");
-          boost::system::error_code ignored;
-          socket.close(ignored);
-        }
+      if (ec) {
+        AcceptLater(ec);
+        return;
+      }
+      if (failedAccepts != 0) {
+        context.log.Note("accepting again after " + std::to_string(failedAccepts) + " failed accepts (" +
+                         acceptFailure + ")");
+        failedAccepts = 0;
+      }
+      const HttpLimits& limits = context.limits;
+      if (context.connections.load() < limits.connections) {
+        ServeConnection(std::move(socket), context, false);
+      } else if (context.refused.load() < limits.refusedConnections) {
+        ServeConnection(std::move(socket), context, true);
+      } else {
+        context.log.Note("closed a connection at once: " + std::to_string(limits.connections) + " open and " +
+                         std::to_string(limits.refusedConnections) + " being refused");
+        boost::system::error_code ignored;
+        socket.close(ignored);
       }
       Accept();
+    });
+  }
+
+  // The first failure of a run is logged at once, the count of the run when
+  // accepting works again.
+  void AcceptLater(const boost::system::error_code& ec) {
+    if (failedAccepts++ == 0) {
+      acceptFailure = ec.message();
+      context.log.Note("cannot accept a connection (" + acceptFailure + "); trying again every " +
+                       std::to_string(kAcceptPause.count()) + " ms");
+    }
+    acceptPause.expires_after(kAcceptPause);
+    acceptPause.async_wait([this](boost::system::error_code waited) {
+      if (!waited && acceptor.is_open()) Accept();
     });
   }
 
@@ -71,7 +93,9 @@ struct HttpServer::Impl {
   std::vector<std::unique_ptr<Loop>> loops = MakeLoops(context.limits.threads);
   size_t nextLoop = 0;  // used by the accepting loop alone
   tcp::acceptor acceptor{loops.front()->io};
-  asio::signal_set signals{loops.front()->io};
+  asio::steady_timer acceptPause{loops.front()->io};
+  uint64_t failedAccepts = 0;  // in a row, by the accepting loop
+  std::string acceptFailure;
 };
 
 HttpServer::HttpServer(RequestHandler& handler, CardWorker& worker, RequestLog& log, const HttpLimits& limits)
@@ -83,14 +107,17 @@ bool HttpServer::Start(uint16_t port, std::string* error) {
   boost::system::error_code ec;
   const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), port);
   impl_->acceptor.open(endpoint.protocol(), ec);
-  // On Linux a restarted service may take its port again at once, past the
-  // closed connections that still hold it; on Windows the same option would
-  // let another program share the port, so the build leaves it off there.
-  if (!ec && kReuseAddress) impl_->acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec && !plat::HoldListeningAddress(static_cast<std::uintptr_t>(impl_->acceptor.native_handle()))) {
+    *error = "cannot set the listening socket's address option";
+    return false;
+  }
   if (!ec) impl_->acceptor.bind(endpoint, ec);
   if (!ec) impl_->acceptor.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) {
     *error = "cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + ec.message();
+    if (ec == asio::error::address_in_use || ec == asio::error::access_denied) {
+      *error += " (another program holds the port: is cardd running already?)";
+    }
     return false;
   }
   impl_->port = impl_->acceptor.local_endpoint().port();
@@ -102,19 +129,12 @@ bool HttpServer::Start(uint16_t port, std::string* error) {
 
 uint16_t HttpServer::port() const { return impl_->port; }
 
-void HttpServer::WaitForStopSignal() {
-  std::promise<void> stop;
-  impl_->signals.add(SIGINT);
-  impl_->signals.add(SIGTERM);
-  impl_->signals.async_wait([&stop](boost::system::error_code, int) { stop.set_value(); });
-  stop.get_future().wait();
-}
-
 void HttpServer::Stop() {
   if (impl_->threads.empty()) return;
   asio::post(impl_->loops.front()->io, [this] {
     boost::system::error_code ignored;
     impl_->acceptor.close(ignored);
+    impl_->acceptPause.cancel();
   });
   impl_->context.worker.Stop();
   for (auto& loop : impl_->loops) loop->io.stop();

@@ -43,8 +43,6 @@ class HttpServer {
   bool Start(uint16_t port, std::string* error);
   // The port bound, once started.
   uint16_t port() const;
-  // Blocks until the process is asked to stop (SIGINT, SIGTERM, Ctrl+C).
-  void WaitForStopSignal();
   // Stops accepting, then the card worker (once its running call is over:
   // nothing it delivers may outlive the connections), then the connections.
   void Stop();

@@ -52,14 +52,50 @@ void RequestLog::Write(const LogEntry& entry) {
   line += " code=" + (entry.cardCode ? std::to_string(*entry.cardCode) : std::string("-"));
   line += " us=" + std::to_string(entry.elapsed.count());
   if (!entry.note.empty()) line += " (" + std::string(entry.note) + ")";
-  std::lock_guard<std::mutex> lock(mutex_);
-  sink_(line);
+  Queue(std::move(line));
 }
 
-void RequestLog::Note(std::string_view text) {
-  std::string line = Timestamp() + " " + std::string(text);
-  std::lock_guard<std::mutex> lock(mutex_);
-  sink_(line);
+void RequestLog::Note(std::string_view text) { Queue(Timestamp() + " " + std::string(text)); }
+
+RequestLog::RequestLog(Sink sink, size_t queuedLines)
+    : sink_(std::move(sink)), capacity_(queuedLines < 1 ? 1 : queuedLines), writer_([this] { WriteQueued(); }) {}
+
+RequestLog::~RequestLog() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ending_ = true;
+  }
+  queued_.notify_one();
+  writer_.join();
+}
+
+void RequestLog::Queue(std::string line) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (lines_.size() >= capacity_) {
+      ++dropped_;
+      return;
+    }
+    lines_.push_back(std::move(line));
+  }
+  queued_.notify_one();
+}
+
+void RequestLog::WriteQueued() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    queued_.wait(lock, [this] { return ending_ || !lines_.empty() || dropped_ != 0; });
+    if (lines_.empty() && dropped_ == 0 && ending_) return;
+    std::deque<std::string> lines;
+    lines.swap(lines_);
+    const uint64_t dropped = dropped_;
+    dropped_ = 0;
+    lock.unlock();
+    for (const std::string& line : lines) sink_(line);
+    // The lines were dropped after those queued before them, so the count follows those.
+    if (dropped != 0) sink_(Timestamp() + " " + std::to_string(dropped) + (dropped == 1 ? " line" : " lines") + " dropped");
+    lock.lock();
+  }
 }
 
 }  // namespace cardd

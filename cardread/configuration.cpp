@@ -6,21 +6,12 @@
 #include <system_error>
 
 #include "config_file.h"
-#include "library_names.h"
-#include "profile_file.h"
+#include "load_failure_hint.h"
 
 namespace cardread {
 namespace {
 
 namespace fs = std::filesystem;
-
-using common::ConfigCopy;
-
-std::string FolderText(ConfigCopy copy) {
-  char dir[1024] = {};
-  common::ConfigFolder(copy, dir, sizeof dir);
-  return dir;
-}
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -30,26 +21,11 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-Configuration FindConfiguration() {
-  // The card library's own choice (cardapp/config.cpp).
-  const ConfigCopy copy = common::ChooseConfigCopy("dllname_config", {"dllname"});
-  char driver[256] = {};
-  plat::ReadProfileString("dllname_config", "dllname", " ", driver, sizeof driver, common::ConfigFileName(copy));
-  Configuration found;
-  found.driver = driver;
-  if (!found.driver.empty()) found.path = (fs::path(FolderText(copy)) / common::kConfigFileBaseName).string();
-  return found;
-}
-
-std::string LoadFailureHint(const Configuration& configuration) {
-  if (configuration.path.empty()) {
-    return "cardread: no CardReader_QK.INI names the driver (looked in " + FolderText(ConfigCopy::CurrentDirectory) +
-           " and " + FolderText(ConfigCopy::WindowsDirectory) + "): give one with [dllname_config] dllname=" +
-           plat::DriverFileName() + ", or use --config FILE";
-  }
-  return "cardread: configuration " + configuration.path + " names the driver '" + configuration.driver +
-         "': check that this file exists (a bare name is looked for beside " + plat::CardLibraryFileName() +
-         "), that the device libraries lie beside it, and that it is the driver built with the card library";
+std::string LoadFailureHint() {
+  const common::DriverConfiguration found = common::FindDriverConfiguration();
+  std::string hint = common::LoadFailureHint("cardread", found);
+  if (found.path.empty()) hint += ", or use --config FILE";
+  return hint;
 }
 
 bool UseConfigurationFile(const std::string& file, std::string* error) {

@@ -13,7 +13,7 @@
 #include "console.h"
 #include "environment.h"
 #include "exit_status.h"
-#include "library_names.h"
+#include "load_failure_hint.h"
 #include "options.h"
 #include "output.h"
 #include "stop_request.h"
@@ -29,7 +29,7 @@ int Failed(const CardCalls& card, int32_t code, bool json) {
   char message[CARD_MESSAGE_SIZE + 16] = {};
   card.getErrMessage(code, message);
   PrintFailure(code, message, json);
-  if (code == CARD_E_LIBRARY_LOAD) Err(LoadFailureHint(FindConfiguration()));
+  if (code == CARD_E_LIBRARY_LOAD) Err(LoadFailureHint());
   return ExitStatusOf(code);
 }
 
@@ -121,9 +121,8 @@ int main(int argc, char** argv) {
 
   const common::CardLibrary library;
   if (!library.loaded()) {
-    Err(std::string("cardread: ") + plat::CardLibraryFileName() +
-        " could not be loaded: it must lie beside cardread (or in the library path) with its driver");
-    Err(LoadFailureHint(FindConfiguration()));
+    Err(common::LibraryNotLoaded("cardread"));
+    Err(LoadFailureHint());
     return kExitReaderError;
   }
   switch (options.action) {

@@ -2,6 +2,8 @@
 
 #include <signal.h>
 
+#include <unistd.h>
+
 #include <cerrno>
 
 namespace plat {
@@ -38,5 +40,8 @@ bool WaitForStopRequest(std::chrono::milliseconds time) {
     if (errno != EINTR) return false;  // EAGAIN: the time is over
   }
 }
+
+// Pending for the process while every thread holds the signal, so the wait takes it.
+void RequestStop() { kill(getpid(), SIGTERM); }
 
 }  // namespace plat

@@ -11,4 +11,10 @@ bool StartSockets() {
   return data.wVersion == MAKEWORD(1, 1);
 }
 
+bool HoldListeningAddress(std::uintptr_t socket) {
+  const BOOL on = TRUE;
+  return setsockopt(static_cast<SOCKET>(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&on),
+                    sizeof on) == 0;
+}
+
 }  // namespace plat

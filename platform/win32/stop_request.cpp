@@ -35,4 +35,8 @@ bool WaitForStopRequest(std::chrono::milliseconds time) {
   return WaitForSingleObject(g_stopRequested, static_cast<DWORD>(time.count())) == WAIT_OBJECT_0;
 }
 
+void RequestStop() {
+  if (g_stopRequested != nullptr) SetEvent(g_stopRequested);
+}
+
 }  // namespace plat

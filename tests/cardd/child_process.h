@@ -18,6 +18,7 @@ class ChildProcess {
   ChildProcess& operator=(const ChildProcess&) = delete;
 
   bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Exit status, or -1 when the time ran out (the group is then killed).
   int Wait(std::chrono::milliseconds timeout);
   void Signal(int signal);

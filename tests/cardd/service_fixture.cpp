@@ -110,10 +110,13 @@ CardService::CardService(const std::string& profilePath, const Options& options)
   cardd::RequestHandler::Settings settings;
   settings.busyWait = options.busyWait;
   handler_ = std::make_unique<cardd::RequestHandler>(*answers_, cardd::OriginAllowlist(options.origins), 0, settings);
-  log_ = std::make_unique<cardd::RequestLog>([this](const std::string& line) {
-    std::lock_guard<std::mutex> lock(logMutex_);
-    logLines_.push_back(line);
-  });
+  log_ = std::make_unique<cardd::RequestLog>(
+      [this, gate = options.beforeLogLine](const std::string& line) {
+        if (gate) gate();
+        std::lock_guard<std::mutex> lock(logMutex_);
+        logLines_.push_back(line);
+      },
+      options.logQueue);
   server_ = std::make_unique<cardd::HttpServer>(*handler_, *worker_, *log_, options.limits);
   std::string error;
   EXPECT_TRUE(server_->Start(0, &error)) << error;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,6 +63,9 @@ class CardService {
     cardd::HttpLimits limits;
     cardd::CardWorker::Limits workerLimits;
     const common::CardCalls* calls = nullptr;  // default: the card library
+    // Runs on the log's writer thread before each line is kept: a test's gate.
+    std::function<void()> beforeLogLine;
+    size_t logQueue = cardd::RequestLog::kQueuedLines;
   };
 
   // Loads the card library over the given simulator profile and starts serving.
