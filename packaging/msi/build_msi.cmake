@@ -66,6 +66,11 @@ foreach(place "PrepareSettings|51" "WriteSettings|4001" "RemoveSettings|3401")
   list(GET place 1 sequence)
   query("the place of ${action}" "UPDATE `InstallExecuteSequence` SET `Sequence` = ${sequence} WHERE `Action` = '${action}'")
 endforeach()
+# wixl has no RemoveFile element: the service's log files go at uninstall.
+foreach(log cardd.log cardd.log.1)
+  string(MAKE_C_IDENTIFIER "${log}" key)
+  query("removal of ${log}" "INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `FileName`, `DirProperty`, `InstallMode`) VALUES ('Remove_${key}', 'ServiceLog', '${log}', 'LogFolder', 2)")
+endforeach()
 # Texts that are not ASCII: wixl drops them, so they come here, in the
 # package's code page (936, GBK), which Chinese Windows reads.
 file(WRITE ${STAGE}/_ForceCodepage.idt "\r\n\r\n936\t_ForceCodepage\r\n")

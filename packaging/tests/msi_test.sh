@@ -15,9 +15,11 @@
 #      after); an install with STANDIN=0 leaves the maker's device libraries
 #      alone; an unedited INI is removed by the uninstall.
 #
-#   msi_test.sh PACKAGE SCRATCH CC INCLUDE_DIR IMPORT_LIBRARY EXAMPLE SERVICE(ON|OFF)
+#   msi_test.sh PACKAGE SCRATCH CC INCLUDE_DIR IMPORT_LIBRARY EXAMPLE SERVICE(ON|OFF) BIN_DIR
+# BIN_DIR holds the build's mt_32.dll and mthy_32.dll, copies of which stand
+# for a reader maker's libraries.
 set -euo pipefail
-package=$1 scratch=$2 cc=$3 include_dir=$4 import_library=$5 example=$6 service=$7
+package=$1 scratch=$2 cc=$3 include_dir=$4 import_library=$5 example=$6 service=$7 bin_dir=$8
 here=$(cd "$(dirname "$0")" && pwd)
 CARD_WINE=win32
 source "$here/../../scripts/wine-env.sh"
@@ -26,6 +28,11 @@ wine_log=$scratch/wine.log
 rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'wine_stop >/dev/null 2>&1 || true' EXIT
+# The server is started again once the prefix is made: right after making a
+# 32-bit prefix two service managers run, and a service that the installer
+# registers with one is unknown to the other.
+wine_start >/dev/null
+wine_stop
 wine_start >/dev/null
 drive_c=$WINEPREFIX/drive_c
 failures=0
@@ -149,6 +156,7 @@ if [[ $service == ON ]]; then
   [[ $health == *'"status":"ok"'* ]] || fail "the service does not answer /v1/health on $port: '$health'"
   card=$(curl -s --max-time 30 -X POST -H "Origin: $origin" "http://127.0.0.1:$port/v1/card") || true
   [[ $card == *"$holder_id"* ]] || fail "the service read no card for $origin: '$card'"
+  [[ -s "$drive_c/ProgramData/CitizenCard/cardd.log" ]] || fail "the service wrote no log under ProgramData"
   wine net stop CitizenCardService >"$scratch/net_stop.out" 2>&1 || fail "net stop failed: $(cat "$scratch/net_stop.out")"
   if curl -s --max-time 5 "http://127.0.0.1:$port/v1/health" >/dev/null; then fail "the service still answers after it was stopped"; fi
 fi
@@ -192,16 +200,24 @@ rm -f "$ini"
 same_as_before uninstalled "after the uninstall"
 # The second install is a counter with the reader maker's own device
 # libraries (STANDIN=0): theirs stay as they are, through the uninstall too.
-maker=$drive_c/windows/system32/mt_32.dll
-printf 'the reader maker'"'"'s library\n' >"$maker"
+# The maker's libraries: copies of ours with a mark of their own at the end.
+for library in mt_32 mthy_32; do
+  { cat "$bin_dir/$library.dll"; printf 'the reader maker'"'"'s library'; } >"$drive_c/windows/system32/$library.dll"
+  cp "$drive_c/windows/system32/$library.dll" "$scratch/maker_$library.dll"
+done
 msiexec_logged again /i "$(windows_path "$package")" PORT="$(free_port)" STANDIN=0 ||
   fail "the second install failed: $(grep -i 'error\|return value 3' "$scratch/again.txt" | head -10)"
 [[ -f $ini ]] || fail "the second install wrote no INI"
-[[ -f $drive_c/windows/system32/cardapp.dll && ! -f $drive_c/windows/system32/mthy_32.dll ]] ||
-  fail "STANDIN=0 installed the stand-in, or not the card library"
+[[ -f $drive_c/windows/system32/cardapp.dll ]] || fail "STANDIN=0 did not install the card library"
+for library in mt_32 mthy_32; do
+  cmp -s "$drive_c/windows/system32/$library.dll" "$scratch/maker_$library.dll" || fail "STANDIN=0 replaced the maker's $library.dll"
+done
 msiexec_logged again_removed /x "$(windows_path "$package")" || fail "the second uninstall failed"
-[[ $(cat "$maker" 2>/dev/null) == "the reader maker's library" ]] || fail "the maker's mt_32.dll was changed or removed"
-rm -f "$maker"
+for library in mt_32 mthy_32; do
+  cmp -s "$drive_c/windows/system32/$library.dll" "$scratch/maker_$library.dll" ||
+    fail "the uninstall changed or removed the maker's $library.dll"
+  rm -f "$drive_c/windows/system32/$library.dll"
+done
 same_as_before again_removed "after the second uninstall"
 echo "msi_test: the installs, upgrades and uninstalls took $SECONDS s"
 ((failures == 0)) || exit 1
