@@ -59,8 +59,9 @@ query("component conditions"
 # wixl puts every custom action after InstallFinalize: the settings are
 # prepared right after AppSearch (before anything is written, and before the
 # component conditions are evaluated), written after InstallFiles and before
-# the service starts, and removed before RemoveFiles.
-foreach(place "PrepareSettings|51" "WriteSettings|4001" "RemoveSettings|3401")
+# the service starts (its rollback scheduled just before it), and removed
+# before RemoveFiles.
+foreach(place "PrepareSettings|51" "UndoSettings|4001" "WriteSettings|4002" "RemoveSettings|3401")
   string(REPLACE "|" ";" place "${place}")
   list(GET place 0 action)
   list(GET place 1 sequence)

@@ -103,7 +103,8 @@ foreach(row IN LISTS sequence)
   column("${row}" 2 number)
   set(at_${action} ${number})
 endforeach()
-foreach(order "AppSearch;PrepareSettings;CostFinalize" "InstallFiles;WriteSettings;StartServices"
+foreach(order "AppSearch;PrepareSettings;CostFinalize" "InstallFiles;UndoSettings;WriteSettings"
+              "UndoSettings;WriteSettings;StartServices"
               "StopServices;RemoveSettings;RemoveFiles" "InstallValidate;RemoveExistingProducts;InstallInitialize")
   list(GET order 0 before)
   list(GET order 1 action)

@@ -7,6 +7,9 @@
 //   WriteSettings    (deferred, as the system) writes "CardReader_QK.INI" into
 //                    the Windows directory unless someone edited the copy
 //                    there, and remembers the values in the registry.
+//   UndoSettings     (rollback of WriteSettings, when the installation fails
+//                    after it) puts back the file and the remembered values
+//                    as they were, unless the file was edited meanwhile.
 //   RemoveSettings   (deferred, at uninstall) deletes the file only when it
 //                    is still the one that the remembered values make, and
 //                    forgets them.
@@ -118,8 +121,17 @@ bool Remember(const install::Settings& settings) {
 
 void Forget() {
   RegDeleteKeyA(HKEY_LOCAL_MACHINE, kRememberedKey);
-  // The product's key goes too once nothing else of ours is in it.
-  RegDeleteKeyA(HKEY_LOCAL_MACHINE, kProductKey);
+  // The product's key goes too once nothing else is in it (the package's own
+  // values there are removed by the installer first).
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kProductKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  DWORD subkeys = 0;
+  DWORD values = 0;
+  const bool empty = RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                                      nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+                     subkeys == 0 && values == 0;
+  RegCloseKey(key);
+  if (empty) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kProductKey);
 }
 
 bool Removing(MSIHANDLE install) { return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, Property(install, "REMOVE").c_str(), -1, "ALL", -1) == CSTR_EQUAL; }
@@ -154,8 +166,7 @@ extern "C" UINT __stdcall PrepareSettings(MSIHANDLE install) {
     MsiSetPropertyA(install, install::kSettingNames[i], handover.now[i].c_str());
   }
   const std::string data = handover.Join();
-  MsiSetPropertyA(install, "WriteSettings", data.c_str());
-  MsiSetPropertyA(install, "RemoveSettings", data.c_str());
+  for (const char* action : {"WriteSettings", "UndoSettings", "RemoveSettings"}) MsiSetPropertyA(install, action, data.c_str());
   return ERROR_SUCCESS;
 }
 
@@ -177,6 +188,25 @@ extern "C" UINT __stdcall WriteSettings(MSIHANDLE install) {
     Say(install, INSTALLMESSAGE(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR),
         std::string("HKLM\\") + kRememberedKey + ": the settings cannot be remembered");
     return ERROR_INSTALL_FAILURE;
+  }
+  return ERROR_SUCCESS;
+}
+
+extern "C" UINT __stdcall UndoSettings(MSIHANDLE install) {
+  const Handover handover = Handover::Split(Property(install, "CustomActionData"));
+  const std::string path = handover.IniPath();
+  std::string current;
+  if (ReadFile(path, &current) && current == install::RenderIni(handover.now)) {
+    if (handover.remembered) {
+      WriteFile(path, install::RenderIni(handover.before));
+    } else {
+      DeleteFileA(path.c_str());
+    }
+  }
+  if (handover.remembered) {
+    Remember(handover.before);
+  } else {
+    Forget();
   }
   return ERROR_SUCCESS;
 }
