@@ -2,7 +2,8 @@
 # WiX source or of the steps after wixl would show: every file in a component
 # whose key path is set, the DLLs in the system folder, the service's
 # registration and control, the custom actions in their places, the version,
-# the upgrade's bounds and the properties passed to the installation.
+# the upgrade's bounds, the properties passed to the installation, and that
+# the package is a 32-bit one.
 #   -DMSIINFO= -DPACKAGE= -DVERSION= -DSERVICE_START=ON|OFF
 cmake_minimum_required(VERSION 3.20)
 set(failures "")
@@ -139,6 +140,11 @@ if(count EQUAL 1)
   column("${row}" 2 actual)
   check(actual EQUAL events MESSAGE "the service control's events are ${actual}, not ${events}")
 endif()
+
+# A 32-bit package: Windows gives it the 32-bit folders (ProgramFilesFolder is
+# "Program Files (x86)", SystemFolder SysWOW64 on 64-bit Windows).
+execute_process(COMMAND ${MSIINFO} suminfo ${PACKAGE} OUTPUT_VARIABLE summary)
+check(summary MATCHES "\nTemplate: Intel;" MESSAGE "not a 32-bit (Intel) package:\n${summary}")
 
 if(failures)
   string(REPLACE ";" "\n" text "${failures}")
