@@ -77,6 +77,19 @@ wine_fail() {
   return 1
 }
 
+# A persistent server spares every test program Wine's cold start. Its
+# output goes to a file: a pipe inherited by it would stay open.
+wine_server_start() {
+  local pid="" i
+  "$wine_server" -p </dev/null >>"$wine_log" 2>&1 || wine_fail "$wine_server -p did not start" || return
+  for ((i = 0; i < 50; i++)); do
+    pid=$(wine_server_pid) && break
+    sleep 0.1
+  done
+  [ -n "$pid" ] || wine_fail "no wineserver is running for $WINEPREFIX after starting one" || return
+  echo "wine: persistent server started (pid $pid)"
+}
+
 wine_start() {
   # The server changes into the prefix folder at start: it must exist first.
   mkdir -p "$WINEPREFIX" "${TMPDIR:-/tmp}" "$(dirname "$wine_log")"
@@ -88,20 +101,17 @@ wine_start() {
     return 0
   fi
   if [ -z "$pid" ]; then
-    # A persistent server spares every test program Wine's cold start. Its
-    # output goes to a file: a pipe inherited by it would stay open.
-    "$wine_server" -p </dev/null >>"$wine_log" 2>&1 || wine_fail "$wine_server -p did not start" || return
-    for ((i = 0; i < 50; i++)); do
-      pid=$(wine_server_pid) && break
-      sleep 0.1
-    done
-    [ -n "$pid" ] || wine_fail "no wineserver is running for $WINEPREFIX after starting one" || return
-    echo "wine: persistent server started (pid $pid)"
+    wine_server_start || return
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating the prefix $WINEPREFIX (10 s to 1 min)"
     "$wine_loader" wineboot -i </dev/null >>"$wine_log" 2>&1 || wine_fail "wineboot -i could not create the prefix" ||
       return
+    # Right after making a prefix two service managers run, and a service
+    # registered with one is unknown to the other (OpenService fails, 1060):
+    # the server starts again, with one.
+    wine_stop || return
+    wine_server_start || return
   fi
   # Bring up Wine's background services now, their output going to the log:
   # started by the first test program, they would inherit CTest's output pipe

@@ -28,11 +28,6 @@ wine_log=$scratch/wine.log
 rm -rf "$scratch"
 mkdir -p "$scratch"
 trap 'wine_stop >/dev/null 2>&1 || true' EXIT
-# The server is started again once the prefix is made: right after making a
-# 32-bit prefix two service managers run, and a service that the installer
-# registers with one is unknown to the other.
-wine_start >/dev/null
-wine_stop
 wine_start >/dev/null
 drive_c=$WINEPREFIX/drive_c
 failures=0
