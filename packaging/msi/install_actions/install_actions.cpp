@@ -112,8 +112,9 @@ bool Remember(const install::Settings& settings) {
   bool written = true;
   for (size_t i = 0; i < settings.size(); ++i) {
     const std::string& value = settings[i];
-    written = written && RegSetValueExA(key, kRememberedNames[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                                        static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    written =
+        written && RegSetValueExA(key, kRememberedNames[i], 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                  static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
   }
   RegCloseKey(key);
   return written;
@@ -134,7 +135,10 @@ void Forget() {
   if (empty) RegDeleteKeyA(HKEY_LOCAL_MACHINE, kProductKey);
 }
 
-bool Removing(MSIHANDLE install) { return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, Property(install, "REMOVE").c_str(), -1, "ALL", -1) == CSTR_EQUAL; }
+bool Removing(MSIHANDLE install) {
+  return CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, Property(install, "REMOVE").c_str(), -1, "ALL", -1) ==
+         CSTR_EQUAL;
+}
 
 }  // namespace
 
@@ -166,7 +170,8 @@ extern "C" UINT __stdcall PrepareSettings(MSIHANDLE install) {
     MsiSetPropertyA(install, install::kSettingNames[i], handover.now[i].c_str());
   }
   const std::string data = handover.Join();
-  for (const char* action : {"WriteSettings", "UndoSettings", "RemoveSettings"}) MsiSetPropertyA(install, action, data.c_str());
+  for (const char* action : {"WriteSettings", "UndoSettings", "RemoveSettings"})
+    MsiSetPropertyA(install, action, data.c_str());
   return ERROR_SUCCESS;
 }
 
@@ -182,7 +187,8 @@ extern "C" UINT __stdcall WriteSettings(MSIHANDLE install) {
     }
     Say(install, INSTALLMESSAGE_INFO, path + ": written from the settings");
   } else if (current != wanted) {
-    Say(install, INSTALLMESSAGE_INFO, path + ": edited since the installer wrote it (or not written by it), left as it is");
+    Say(install, INSTALLMESSAGE_INFO,
+        path + ": edited since the installer wrote it (or not written by it), left as it is");
   }
   if (!Remember(handover.now)) {
     Say(install, INSTALLMESSAGE(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR),
