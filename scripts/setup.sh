@@ -62,6 +62,9 @@ packages=(
   wixl
   msitools
   osslsigncode
+  # the signing test's throw-away certificate; the installed service's test
+  openssl
+  curl
   # The web client's package, its type check and the API description's lint
   # (npm's tools are installed into build/, never globally; this machine's
   # nodejs carries npm)

@@ -78,11 +78,11 @@ if [[ $i686 == native* || $i686 == emulated* ]]; then
   step "preparing 32-bit Wine (Debian's packages unpacked into build/cache/; about 1 minute the first time)"
   bash scripts/with-i686.sh true || failed "the preparation of 32-bit Wine"
   step_done
-  step "testing win32 under 32-bit Wine, $i686 (about 6 minutes emulated)"
+  step "testing win32 under 32-bit Wine, $i686 (about 6 minutes emulated; the Windows Installer package's install, upgrades and uninstall about 1 minute natively)"
   bash scripts/with-i686.sh ctest --preset win32 2>&1 | condensed "test win32" || failed "the tests of win32"
   step_done
 else
-  step "testing win32 (export tables, imports and calling convention, read from the binaries; the zip)"
+  step "testing win32 (export tables, imports and calling convention, read from the binaries; the zip; the Windows Installer package's tables and signing)"
   ctest --preset win32 2>&1 | condensed "test win32" || failed "the tests of win32"
   step_done
   echo "test: i686 runtime tests skipped ($i686); the i686 binaries were only read"

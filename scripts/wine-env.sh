@@ -77,11 +77,10 @@ wine_fail() {
   return 1
 }
 
-# Starts the persistent server of $WINEPREFIX and waits until it serves.
+# A persistent server spares every test program Wine's cold start. Its
+# output goes to a file: a pipe inherited by it would stay open.
 wine_server_start() {
   local pid="" i
-  # A persistent server spares every test program Wine's cold start. Its
-  # output goes to a file: a pipe inherited by it would stay open.
   "$wine_server" -p </dev/null >>"$wine_log" 2>&1 || wine_fail "$wine_server -p did not start" || return
   for ((i = 0; i < 50; i++)); do
     pid=$(wine_server_pid) && break
@@ -108,17 +107,10 @@ wine_start() {
     echo "wine: creating the prefix $WINEPREFIX (10 s to 1 min)"
     "$wine_loader" wineboot -i </dev/null >>"$wine_log" 2>&1 || wine_fail "wineboot -i could not create the prefix" ||
       return
-    # The session that made the prefix runs two service managers, each
-    # answering some of the callers: a service registered through one is
-    # unknown to the other, and a service program that reaches the other
-    # cannot report its status (StartService: error 1053). A new session
-    # starts one.
-    "$wine_server" -k </dev/null >>"$wine_log" 2>&1
-    for ((i = 0; i < 100; i++)); do
-      wine_server_pid >/dev/null || break
-      sleep 0.1
-    done
-    wine_server_pid >/dev/null && { wine_fail "the wineserver of $WINEPREFIX did not stop after creating it" || return; }
+    # Right after making a prefix two service managers run, and a service
+    # registered with one is unknown to the other (OpenService fails, 1060):
+    # the server starts again, with one.
+    wine_stop || return
     wine_server_start || return
   fi
   # Bring up Wine's background services now, their output going to the log:
