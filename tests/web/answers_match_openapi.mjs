@@ -74,11 +74,11 @@ function check(record) {
   if (!answer) return [`${where}: status ${record.status} is not one the description gives`];
   const problems = [];
   for (const [name, header] of Object.entries(answer.headers ?? {})) {
-    const spec = resolve(header);
+    const described = resolve(header);
     const value = record.headers[name.toLowerCase()];
     if (value === undefined) {
-      if (spec.required) problems.push(`${where} ${record.status}: header ${name} is missing`);
-    } else if (!validator(spec.schema)(value)) {
+      if (described.required) problems.push(`${where} ${record.status}: header ${name} is missing`);
+    } else if (!validator(described.schema)(value)) {
       problems.push(`${where} ${record.status}: header ${name}: "${value}" is not as described`);
     }
   }
