@@ -45,10 +45,12 @@ int Searches(const std::string& trace, bool found) {
   return count;
 }
 
-// Waits until the trace shows count searches of that outcome.
+// Waits until the trace shows count searches of that outcome, however slow
+// the machine; a cardread that never makes them leaves the test to CTest's
+// timeout.
 bool AwaitSearches(const std::string& trace, bool found, int count) {
-  for (int i = 0; i < 500 && Searches(trace, found) < count; ++i) std::this_thread::sleep_for(20ms);
-  return Searches(trace, found) >= count;
+  while (Searches(trace, found) < count) std::this_thread::sleep_for(20ms);
+  return true;
 }
 
 // Waits until the file holds text; what it holds then.

@@ -23,15 +23,15 @@ using namespace std::chrono_literals;
 
 std::string Cardd() { return (testsupport::ProgramDirectory() / "cardd").string(); }
 
-// Polls the file until the pattern appears (or 10 s pass); the text read last.
+// Polls the file until the pattern appears, however slow the machine (a
+// service that never writes it leaves the test to CTest's timeout); the text
+// read then.
 std::string AwaitInFile(const std::string& path, const std::regex& pattern, std::smatch* found) {
-  std::string text;
-  for (int i = 0; i < 500; ++i) {
-    text = carddtest::ReadFile(path);
-    if (std::regex_search(text, *found, pattern)) break;
+  for (;;) {
+    std::string text = carddtest::ReadFile(path);
+    if (std::regex_search(text, *found, pattern)) return text;
     std::this_thread::sleep_for(20ms);
   }
-  return text;
 }
 
 // Processor time the process has used, user and system, in clock ticks.

@@ -64,13 +64,14 @@ class RegisteredService {
     SERVICE_STATUS status{};
     ControlService(service_, SERVICE_CONTROL_STOP, &status);
   }
-  // Polls until the state is reached or a minute passes (emulated Wine is slow to start a process).
+  // Polls until the state is reached, or the service has stopped on its
+  // own (a start that failed), however slow the machine (emulated Wine is
+  // slow to start a process).
   SERVICE_STATUS AwaitState(DWORD state) {
     SERVICE_STATUS status{};
-    for (int i = 0; i < 1200; ++i) {
-      if (!QueryServiceStatus(service_, &status) || status.dwCurrentState == state) break;
+    while (QueryServiceStatus(service_, &status) && status.dwCurrentState != state &&
+           status.dwCurrentState != SERVICE_STOPPED)
       Sleep(50);
-    }
     return status;
   }
 

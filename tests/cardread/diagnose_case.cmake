@@ -29,7 +29,7 @@ foreach(setting IN LISTS ENVIRONMENT)
 endforeach()
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} --diagnose --json
   WORKING_DIRECTORY ${WORK} INPUT_FILE /dev/null
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
 
 set(failures "")
 if(NOT status STREQUAL "${EXIT}")

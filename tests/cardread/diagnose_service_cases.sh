@@ -32,7 +32,7 @@ row() {
   cardd_pid=$!
   local port=""
   # The service names its port once it listens.
-  for _ in $(seq 1 600); do
+  while :; do
     port=$(sed -n 's/.*listening on http:\/\/127\.0\.0\.1:\([0-9]*\).*/\1/p' "$dir/cardd.log")
     [[ -n $port ]] && break
     kill -0 "$cardd_pid" 2>/dev/null || break

@@ -134,8 +134,7 @@ class PcscBackendTest : public ::testing::Test {
   // has ended (released its context), so that none outlives the fake.
   void EndStuckCalls(int liveContexts = 0) {
     fake_.Release();
-    for (int i = 0; i < 250 && fake_.OpenContexts() > liveContexts; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (fake_.OpenContexts() > liveContexts) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(fake_.OpenContexts(), liveContexts);
   }
 

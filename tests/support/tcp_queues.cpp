@@ -31,13 +31,11 @@ bool Queues(uint16_t localPort, uint16_t peerPort, unsigned long* transmit, unsi
 bool TcpQueuesVisible() { return std::ifstream(kTcpTableFile).good(); }
 
 bool AwaitReadByPeer(uint16_t localPort, uint16_t peerPort) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   for (;;) {
     unsigned long unacknowledged = 1, unread = 1, other = 0;
     if (Queues(localPort, peerPort, &unacknowledged, &other) && Queues(peerPort, localPort, &other, &unread) &&
         unacknowledged == 0 && unread == 0)
       return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }

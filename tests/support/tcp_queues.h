@@ -12,7 +12,7 @@ namespace testsupport {
 // Wine on Linux; not Windows itself).
 bool TcpQueuesVisible();
 
-// Waits (at most 10 s) until what the end at localPort sent to the end at
+// Waits, however long it takes, until what the end at localPort sent to the end at
 // peerPort has been acknowledged and read there: none left unacknowledged on
 // this side, none unread on the other.
 bool AwaitReadByPeer(uint16_t localPort, uint16_t peerPort);

@@ -43,7 +43,8 @@ int FakePcsc::StuckCalls() const {
 
 bool FakePcsc::AwaitStuckCalls(int count) {
   std::unique_lock<std::mutex> lock(hangLock_);
-  return hangChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return stuck_ >= count; });
+  hangChanged_.wait(lock, [&] { return stuck_ >= count; });
+  return true;
 }
 
 const uint8_t* FakePcsc::LastResponseArea() const {

@@ -49,7 +49,7 @@ class FakePcsc final : public Functions {
   // test lets it go with Release().
   void Hang(const std::string& reader = "");
   void Release();
-  // Transmit calls waiting in the hang now; waits (at most 10 s) until count do.
+  // Transmit calls waiting in the hang now; waits until count do.
   int StuckCalls() const;
   bool AwaitStuckCalls(int count);
   // The service starts again: every context and connection made before is
