@@ -3,21 +3,8 @@
 #   CONFIG (text of .\CardReader_QK.INI, "" for none), PROFILE (simulator profile, "" for the built-in),
 #   EXIT (expected status), STDOUT, STDERR (regular expressions; "" for no check),
 #   STDERR_LINES (expected number of lines on standard error, "" for no check)
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK}/windows)
-if(NOT CONFIG STREQUAL "")
-  string(REPLACE "\\n" "\n" config_text "${CONFIG}")
-  file(WRITE ${WORK}/CardReader_QK.INI "${config_text}")
-endif()
-# No copy of the configuration file from this machine's Windows directory
-# (Wine's own Windows directory lies in the test prefix): a Linux cardread,
-# native or emulated, is given an empty one.
-if(NOT PROGRAM MATCHES "\\.exe$")
-  set(ENV{WINDIR} ${WORK}/windows)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cmake)
 set(ENV{CARD_SIM_PROFILE} "${PROFILE}")
-unset(ENV{CARD_DEVICE_BACKEND})
-unset(ENV{CARD_TRACE})
 separate_arguments(args NATIVE_COMMAND "${ARGS}")
 # Standard input is no console, as for a script: --pause must not wait.
 execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${args}
