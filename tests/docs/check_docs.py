@@ -19,22 +19,22 @@ pages = [source / "README.md"] + sorted((source / "docs").glob("*.md"))
 problems = []
 
 
-def without_code(text):
-    """The text with its fenced blocks blanked (line numbers kept) and its code spans removed."""
+def without_code(text, keep_spans=False):
+    """The text with its fenced blocks blanked (line numbers kept) and, unless kept, its code spans removed."""
     out, fence = [], False
     for line in text.split("\n"):
         if line.startswith("```"):
             fence = not fence
             out.append("")
         else:
-            out.append("" if fence else re.sub(r"`[^`]*`", "", line))
+            out.append("" if fence else line if keep_spans else re.sub(r"`[^`]*`", "", line))
     return out
 
 
 def anchors(path):
     """The anchors GitHub gives a page's headings: lower case, punctuation dropped, blanks as '-'."""
     found, seen = set(), {}
-    for line in without_code_keep_spans(path.read_text(encoding="utf-8")):
+    for line in without_code(path.read_text(encoding="utf-8"), keep_spans=True):
         m = re.match(r"^#{1,6} (.*)$", line)
         if not m:
             continue
@@ -43,17 +43,6 @@ def anchors(path):
         seen[slug] = n + 1
         found.add(slug if n == 0 else f"{slug}-{n}")
     return found
-
-
-def without_code_keep_spans(text):
-    out, fence = [], False
-    for line in text.split("\n"):
-        if line.startswith("```"):
-            fence = not fence
-            out.append("")
-        else:
-            out.append("" if fence else line)
-    return out
 
 
 def check_links():
